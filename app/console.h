@@ -1,0 +1,23 @@
+// Everything the converter says on the console, word for word.
+#pragma once
+
+namespace tovrik {
+
+void printBanner();
+
+constexpr const char* kUsageLine =
+    "Message: input format wrong=====>Tovrik  inputfile.rk outputfile.wav\n";
+constexpr const char* kInputMissing = "the input file not existing";
+constexpr const char* kWaitLine = "Wait pls....\n";
+constexpr const char* kUnknownFormat = "Unknow data format";
+constexpr const char* kDoneLine = "\r Transform End ,thanks.\n";
+// perror texts
+constexpr const char* kInputError = "input file";
+constexpr const char* kWriteError = "Write Error!!";
+constexpr const char* kOutputError = "output file";
+constexpr const char* kSameFileError =
+    "Tovrik: the output path names the input file; nothing was written\n";
+constexpr const char* kTooLongError =
+    "Tovrik: the recording is too long for one WAV file (4 GiB); conversion stopped\n";
+
+}  // namespace tovrik

@@ -1,0 +1,199 @@
+// The built binary, run as a user would run it, on small files made here.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support.h"
+
+namespace tovrik::test {
+namespace {
+
+const std::string kUsage = "Message: input format wrong=====>Tovrik  inputfile.rk outputfile.wav\n";
+const std::string kWait = "Wait pls....\n";
+const std::string kDone = "\r Transform End ,thanks.\n";
+const Bytes kPrecious = {'k', 'e', 'e', 'p', ' ', 'm', 'e', 0, 1, 2};
+
+TEST(Cli, WrongArgumentCountShowsUsage) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"a.rk"}, {"a.rk", "b.wav", "c"}}) {
+        RunResult r = runBinary(args);
+        EXPECT_EQ(r.status, 1) << args.size() << " arguments";
+        EXPECT_EQ(r.out, banner() + kUsage);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Cli, MissingInputLeavesOutputAlone) {
+    TempDir dir;
+    RunResult r = runBinary({dir.path("missing.rk"), dir.path("new.wav")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner() + "the input file not existing");
+    EXPECT_FALSE(fileExists(dir.path("new.wav")));
+
+    // Swapped arguments: the existing "output" is someone's recording.
+    writeFile(dir.path("old.rk"), kPrecious);
+    r = runBinary({dir.path("missing.wav"), dir.path("old.rk")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readFile(dir.path("old.rk")), kPrecious);
+}
+
+TEST(Cli, UnknownWidthIsRefusedBeforeTheOutputIsTouched) {
+    struct Case {
+        const char* what;
+        Bytes input;
+    };
+    const Case cases[] = {
+        {"empty file", {}},
+        {"width 2", recorder(2, Bytes(16, 0x11))},
+        {"width 6", recorder(6, Bytes(16, 0x11))},
+        {"width 0x84 is negative", recorder(0x84, Bytes(16, 0x11))},
+        {"width 0xFF is -1", recorder(0xFF, {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir.path("in.rk"), c.input);
+        RunResult r = runBinary({dir.path("in.rk"), dir.path("new.wav")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, banner() + kWait + "Unknow data format");
+        EXPECT_FALSE(fileExists(dir.path("new.wav")));
+
+        writeFile(dir.path("old.wav"), kPrecious);
+        r = runBinary({dir.path("in.rk"), dir.path("old.wav")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(readFile(dir.path("old.wav")), kPrecious);
+    }
+}
+
+TEST(Cli, FourBitExampleComesOutByteForByte) {
+    TempDir dir;
+    writeFile(dir.path("in.rk"), recorder(4, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}));
+    RunResult r = runBinary({dir.path("in.rk"), dir.path("out.wav")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner() + kWait + "\r Transform  99 % End \r Transform  100 % End " + kDone);
+    EXPECT_EQ(r.err, "");
+    const Bytes expected = {
+        'R', 'I', 'F', 'F', 68, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+        16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0,
+        2, 0, 16, 0, 'd', 'a', 't', 'a', 32, 0, 0, 0,
+        // 1, 4, 8, 15, 27, 47, 88, 82, 66, 41, 10, -28, -84, -181, -380, -352
+        1, 0, 4, 0, 8, 0, 15, 0, 27, 0, 47, 0, 88, 0, 82, 0,
+        66, 0, 41, 0, 10, 0, 0xE4, 0xFF, 0xAC, 0xFF, 0x4B, 0xFF, 0x84, 0xFE, 0xA0, 0xFE};
+    EXPECT_EQ(readFile(dir.path("out.wav")), expected);
+}
+
+// Converted files must equal the plain decoder's reading of the same data,
+// whatever the width, the length, the buffer boundaries or a short tail.
+TEST(Cli, ConvertsEveryWidthAndLength) {
+    struct Case {
+        int width;
+        size_t dataBytes;
+    };
+    const Case cases[] = {
+        {4, 0},            // header only: an empty WAV
+        {4, 2},            // a lone partial frame 77 88 reads as 77 88 00 00
+        {3, 3 * 4096},     // exactly one full PCM buffer, written when finishing
+        {4, 4 * 4096},
+        {4, 4 * 4097},     // one buffer written in the loop, one frame at the end
+        {5, 5 * 4097 + 3}, // a short last frame borrows the previous frame's tail
+        {3, 3 * 9000 + 1},
+        {5, 5 * 12289},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "width " << c.width << ", " << c.dataBytes << " bytes");
+        TempDir dir;
+        Bytes data = c.dataBytes == 2 ? Bytes{0x77, 0x88} : randomBytes(c.dataBytes, 7 + c.width);
+        writeFile(dir.path("in.rk"), recorder(static_cast<uint8_t>(c.width), data));
+        RunResult r = runBinary({dir.path("in.rk"), dir.path("out.wav")});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(banner() + kWait, 0), 0u);
+        EXPECT_EQ(r.out.substr(r.out.size() - kDone.size()), kDone);
+        Bytes out = readFile(dir.path("out.wav"));
+        Bytes expected = wavFile(referenceSamples(c.width, data));
+        ASSERT_EQ(out.size(), expected.size());
+        EXPECT_TRUE(out == expected);
+    }
+}
+
+TEST(Cli, PartialOnlyFrameUsesZeroTail) {
+    TempDir dir;
+    writeFile(dir.path("in.rk"), recorder(4, {0x77, 0x88}));
+    ASSERT_EQ(runBinary({dir.path("in.rk"), dir.path("a.wav")}).status, 0);
+    writeFile(dir.path("in.rk"), recorder(4, {0x77, 0x88, 0x00, 0x00}));
+    ASSERT_EQ(runBinary({dir.path("in.rk"), dir.path("b.wav")}).status, 0);
+    EXPECT_EQ(readFile(dir.path("a.wav")), readFile(dir.path("b.wav")));
+    EXPECT_EQ(readFile(dir.path("a.wav")).size(), 60u);
+}
+
+TEST(Cli, RefusesToWriteOverItsInput) {
+    TempDir dir;
+    Bytes input = recorder(4, randomBytes(400, 1));
+    writeFile(dir.path("in.rk"), input);
+    ASSERT_EQ(symlink(dir.path("in.rk").c_str(), dir.path("link.wav").c_str()), 0);
+    ASSERT_EQ(link(dir.path("in.rk").c_str(), dir.path("hard.wav").c_str()), 0);
+    for (const std::string output : {"in.rk", "link.wav", "hard.wav", "./in.rk"}) {
+        SCOPED_TRACE(output);
+        ASSERT_EQ(chdir(dir.path("").c_str()), 0);
+        RunResult r = runBinary({dir.path("in.rk"), output == "./in.rk" ? output : dir.path(output)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Tovrik: the output path names the input file; nothing was written\n");
+        EXPECT_EQ(readFile(dir.path("in.rk")), input);
+    }
+}
+
+TEST(Cli, UnusableFilesAreReportedWithTheSystemsReason) {
+    TempDir dir;
+    writeFile(dir.path("in.rk"), recorder(4, randomBytes(40, 2)));
+    mkdir(dir.path("folder.rk").c_str(), 0700);
+    struct Case {
+        std::string input, output, err;
+    };
+    const Case cases[] = {
+        {dir.path("in.rk"), dir.path("no/such/dir.wav"),
+         "output file " + dir.path("no/such/dir.wav") + ": No such file or directory\n"},
+        {dir.path("folder.rk"), dir.path("out.wav"), "input file: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        RunResult r = runBinary({c.input, c.output});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(fileExists(dir.path("out.wav")));
+    }
+}
+
+// Real write failures: the child gets a file-size limit, so the write that
+// crosses it fails with EFBIG wherever it falls.
+TEST(Cli, EveryWriteFailureIsReported) {
+    TempDir dir;
+    const size_t frames = 3 * 4096 + 500;  // three full buffers and a partial one
+    writeFile(dir.path("big.rk"), recorder(4, randomBytes(frames * 4, 3)));
+    writeFile(dir.path("tiny.rk"), recorder(4, randomBytes(4, 3)));
+    struct Case {
+        const char* what;
+        const char* input;
+        long long limit;
+    };
+    const Case cases[] = {
+        {"header of a one-frame file", "tiny.rk", 0},
+        {"header and first full buffer", "big.rk", 20},
+        {"second full buffer", "big.rk", 44 + 65536 + 10},
+        {"last partial buffer", "big.rk", 44 + 3 * 65536 + 100},
+        {"last byte of the samples", "big.rk", 44 + static_cast<long long>(frames) * 16 - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions options;
+        options.fileSizeLimit = c.limit;
+        RunResult r = runBinary({dir.path(c.input), dir.path("out.wav")}, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Write Error!!: File too large\n");
+        EXPECT_EQ(r.out.find(kDone), std::string::npos);
+    }
+    RunResult full = runBinary({dir.path("big.rk"), "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "Write Error!!: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace tovrik::test

@@ -1,0 +1,183 @@
+#include "tests/support.h"
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include "wav/wav_writer.h"
+
+namespace tovrik::test {
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tovrik-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) std::abort();
+    dir_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+    std::string command = "rm -rf '" + dir_ + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) std::abort();
+}
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+Bytes recorder(uint8_t widthByte, const Bytes& data) {
+    Bytes file(512 + data.size(), 0);
+    file[0] = widthByte;
+    std::copy(data.begin(), data.end(), file.begin() + 512);
+    return file;
+}
+
+Bytes randomBytes(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(count);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+namespace {
+
+// Reads both pipes to their ends together, so neither can fill and block the child.
+void drainPipes(int outFd, int errFd, RunResult& result) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* texts[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char chunk[4096];
+            ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
+            if (got > 0) {
+                texts[i]->append(chunk, static_cast<size_t>(got));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+[[noreturn]] void execChild(const std::vector<std::string>& args, const RunOptions& options,
+                            int outFd, int errFd) {
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    if (options.fileSizeLimit >= 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // so a write past the limit fails with EFBIG
+        rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    for (const auto& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(TOVRIK_BINARY));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TOVRIK_BINARY, argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+// Standard output and error come back through pipes, not files, so a
+// file-size limit set for the child does not cut them short.
+RunResult runBinary(const std::vector<std::string>& args, const RunOptions& options) {
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        execChild(args, options, outPipe[1], errPipe[1]);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    RunResult result;
+    drainPipes(outPipe[0], errPipe[0], result);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return result;
+}
+
+std::string banner() {
+    return "\n"
+           "\t\t*********************************\t\n"
+           "\t\t*    Roduziz Ov Odi Ravav       *\t\n"
+           "\t\t*       Version 1.5             *\t\n"
+           "\t\t*  tovrik.example.org           *\t\n"
+           "\t\t*********************************\t\n"
+           "Belmora Recoder Data To Wav Transform Tools\n"
+           "Version 1.5\n"
+           "Copyright (c) 2026 the Tovrik developers. Free to use and share.\n"
+           "              2002-10-30  Add Support FF/REV data(.VRX)  \n"
+           "Input Format : Tovrik input.rk/vrx output.wav\n"
+           "\n";
+}
+
+std::vector<int16_t> referenceSamples(int width, const Bytes& frameData) {
+    std::vector<int16_t> samples;
+    AdpcmState state;
+    uint8_t frame[kMaxCodeWidth] = {};
+    for (size_t at = 0; at < frameData.size(); at += static_cast<size_t>(width)) {
+        size_t n = std::min(frameData.size() - at, static_cast<size_t>(width));
+        std::memcpy(frame, frameData.data() + at, n);
+        int16_t decoded[kSamplesPerFrame];
+        decodeFrameReference(width, frame, decoded, state);
+        samples.insert(samples.end(), decoded, decoded + kSamplesPerFrame);
+    }
+    return samples;
+}
+
+namespace {
+void putLe32(Bytes& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+}  // namespace
+
+Bytes wavHeaderFor(size_t sampleCount) {
+    Bytes header(kWavHeaderTemplate, kWavHeaderTemplate + kWavHeaderSize);
+    uint32_t dataSize = static_cast<uint32_t>(sampleCount * 2);
+    putLe32(header, kDataSizeOffset, dataSize);
+    putLe32(header, kRiffSizeOffset, dataSize + 36);
+    return header;
+}
+
+Bytes wavFile(const std::vector<int16_t>& samples) {
+    Bytes file = wavHeaderFor(samples.size());
+    for (int16_t s : samples) {
+        file.push_back(static_cast<uint8_t>(s & 0xFF));
+        file.push_back(static_cast<uint8_t>((static_cast<uint16_t>(s) >> 8) & 0xFF));
+    }
+    return file;
+}
+
+}  // namespace tovrik::test

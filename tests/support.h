@@ -1,0 +1,62 @@
+// Helpers shared by the tests: temporary folders, whole-file I/O, running
+// the built binary, and reading back what the converter wrote.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "adpcm/adpcm.h"
+
+namespace tovrik::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+};
+
+void writeFile(const std::string& path, const Bytes& bytes);
+Bytes readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+// A recorder file: 512-byte header whose byte 0 is widthByte, then data.
+Bytes recorder(uint8_t widthByte, const Bytes& data);
+Bytes randomBytes(size_t count, uint32_t seed);
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 if the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    long long fileSizeLimit = -1;  // RLIMIT_FSIZE for the child; writes past it fail with EFBIG
+    std::vector<std::string> environment;  // extra NAME=value entries
+};
+
+// Runs the built Tovrik with these arguments (program name not included).
+RunResult runBinary(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// The console text every run starts with.
+std::string banner();
+
+// Samples decoded the plain way, frame by frame from a fresh state; a short
+// last frame borrows the tail of the frame before, as the recorder's reads do.
+std::vector<int16_t> referenceSamples(int width, const Bytes& frameData);
+
+// The 44-byte header the converter writes for this many samples.
+Bytes wavHeaderFor(size_t sampleCount);
+Bytes wavFile(const std::vector<int16_t>& samples);
+
+}  // namespace tovrik::test
