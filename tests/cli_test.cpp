@@ -97,6 +97,7 @@ TEST(Cli, ConvertsEveryWidthAndLength) {
         {4, 4 * 4097},     // one buffer written in the loop, one frame at the end
         {5, 5 * 4097 + 3}, // a short last frame borrows the previous frame's tail
         {3, 3 * 9000 + 1},
+        {4, 4 * 1000 + 2},  // the frame before the short one comes in a run of quiet frames
         {5, 5 * 12289},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "app/ffrev.h"
+#include "tests/support.h"
+
+namespace tovrik::test {
+namespace {
+
+TEST(FfRev, NameRuleLooksAtTheLastTwoCharactersOnly) {
+    const struct {
+        const char* path;
+        bool blocks;
+    } cases[] = {
+        {"a.rk", false},  {"A.RK", false}, {"mark", false},   {"dir/x.rk", false},
+        {"a.Rk", true},   {"a.rK", true},  {"a.wav", true},   {"a.vrx", true},
+        {"a.VRX", true},  {"abcd", true},  {"ab", false},     {"abc", false},
+        {"rk", false},    {"", false},     {"a.rk ", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(detectFfRevBlocks(c.path), c.blocks ? kFfRevInterval : 0u) << '"' << c.path << '"';
+    }
+}
+
+// Counting read by read, the block falls after 4096 3-bit or 3072 4-bit
+// frames, every time; 5-bit reads step over 12288 and never land on it.
+// The look-ahead used by the fast path must name the same reads.
+TEST(FfRev, BlocksFallWhereTheCounterLandsOnTheInterval) {
+    const struct {
+        int width;
+        size_t readsPerBlock;  // 0: never
+    } cases[] = {{3, 4096}, {4, 3072}, {5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        SkipCounter counter{kFfRevInterval, 0};
+        std::vector<size_t> blockReads;
+        for (size_t read = 1; read <= 4 * 4096; ++read) {
+            size_t ahead = readsBeforeNextBlock(counter, c.width);
+            bool due = countRead(counter, c.width);
+            if (due) blockReads.push_back(read);
+            ASSERT_EQ(ahead == 0, due) << "read " << read;
+        }
+        std::vector<size_t> expected;
+        for (size_t r = c.readsPerBlock; c.readsPerBlock && r <= 4 * 4096; r += c.readsPerBlock) expected.push_back(r);
+        EXPECT_EQ(blockReads, expected);
+    }
+    SkipCounter plain{0, 0};
+    for (int read = 0; read < 5000; ++read) ASSERT_FALSE(countRead(plain, 3));
+}
+
+// Frame data with a block of non-zero bytes after every 12288 bytes.
+Bytes withBlocks(const Bytes& frames, bool blockAtEnd) {
+    Bytes out;
+    for (size_t at = 0; at < frames.size(); at += kFfRevInterval) {
+        size_t n = std::min<size_t>(kFfRevInterval, frames.size() - at);
+        out.insert(out.end(), frames.begin() + at, frames.begin() + at + n);
+        if (n == kFfRevInterval && (blockAtEnd || at + n < frames.size())) {
+            Bytes block = randomBytes(kFfRevBlockSize, static_cast<uint32_t>(at));
+            for (auto& b : block) b |= 0x11;
+            out.insert(out.end(), block.begin(), block.end());
+        }
+    }
+    return out;
+}
+
+Bytes convert(const TempDir& dir, const std::string& name, const Bytes& input) {
+    writeFile(dir.path(name), input);
+    RunResult r = runBinary({dir.path(name), dir.path(name + ".wav")});
+    EXPECT_EQ(r.status, 0) << name << r.err;
+    return readFile(dir.path(name + ".wav"));
+}
+
+TEST(FfRev, BlocksNeverReachTheDecoder) {
+    struct Case {
+        const char* what;
+        int width;
+        size_t frames;
+        size_t lastFrameShortBy;
+        bool blockAtEnd;
+    };
+    const Case cases[] = {
+        {"4-bit, one block and 10 frames", 4, 3072 + 10, 0, false},
+        {"3-bit, three blocks and a short frame", 3, 3 * 4096 + 77, 1, false},
+        {"4-bit, ends exactly on a block boundary", 4, 2 * 3072, 0, false},
+        {"3-bit, ends with a whole block", 3, 4096, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Bytes frames = randomBytes(c.frames * c.width - c.lastFrameShortBy, c.width);
+        Bytes plain = convert(dir, "plain.rk", recorder(c.width, frames));
+        Bytes blocked = convert(dir, "blocked.VRX", recorder(c.width, withBlocks(frames, c.blockAtEnd)));
+        ASSERT_EQ(plain.size(), 44 + c.frames * 16);
+        EXPECT_TRUE(blocked == plain);
+    }
+}
+
+TEST(FfRev, FileEndingInsideABlockFinishesNormally) {
+    TempDir dir;
+    Bytes frames = randomBytes(2 * kFfRevInterval, 9);
+    Bytes cut = withBlocks(frames, true);
+    cut.resize(cut.size() - 200);
+    EXPECT_TRUE(convert(dir, "cut.vrx", recorder(4, cut)) == convert(dir, "whole.rk", recorder(4, frames)));
+}
+
+TEST(FfRev, FiveBitFilesDecodeTheirBlocksAsFrames) {
+    TempDir dir;
+    Bytes frames = withBlocks(randomBytes(5 * 3000, 5), false);
+    frames.resize(5 * 2600);  // 12288 + 512 + change, a whole number of frames
+    Bytes asVrx = convert(dir, "five.vrx", recorder(5, frames));
+    EXPECT_TRUE(asVrx == convert(dir, "five.rk", recorder(5, frames)));
+    EXPECT_EQ(asVrx.size(), 44 + 2600u * 16);
+}
+
+TEST(FfRev, ExampleFileHasTheExpectedLength) {
+    TempDir dir;
+    Bytes frames = randomBytes((3072 + 10) * 4, 11);
+    Bytes wav = convert(dir, "x.VRX", recorder(4, withBlocks(frames, false)));
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav[40] | (wav[41] << 8) | (wav[42] << 16), 49312);
+    EXPECT_TRUE(wav == wavFile(referenceSamples(4, frames)));
+}
+
+}  // namespace
+}  // namespace tovrik::test
