@@ -1,73 +1,134 @@
-// The shipped decoder. The difference a code adds and the step index it
-// leads to depend only on the index before it and the code, so both are
-// worked out once, at compile time, into one table per width; decoding a
-// code is then one look-up, one addition and a clamp.
+// The shipped decoder. Two serial chains limit the speed of ADPCM decoding:
+// the step index, which each code moves, and the predictor, which each code
+// moves and clamps. Both are shortened here with tables worked out once, at
+// compile time; the plain code-by-code decoder in reference.cpp is the
+// yardstick the tests hold this one to.
 #include <array>
 
 #include "adpcm/adpcm.h"
 
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(TOVRIK_PORTABLE_DECODER)
+#include <emmintrin.h>
+#define TOVRIK_SSE2 1
+#endif
+
 namespace tovrik {
 namespace {
 
+// What one code does at one step index. The signed difference (up to
+// +-63483) is kept as two halves of the same sign, each within 16 bits:
+// adding them one after the other with 16-bit saturation clamps exactly as
+// adding the whole and clamping once would, since once the first half
+// saturates the second pushes the same way. That is two one-cycle additions
+// on the predictor's chain instead of an addition and two compares.
 struct CodeEffect {
-    int32_t delta;     // signed difference added to the predictor
+    int16_t firstHalf;
+    int16_t secondHalf;
     int32_t nextIndex;
 };
 
-template <int W>
-using EffectTable = std::array<CodeEffect, kStepCount << W>;
+// Two consecutive codes move the index as one clamped addition,
+// min(max(index + move, low), high): a few cycles for the pair, with no
+// table look-up on the index's chain.
+struct PairMove {
+    int8_t move;
+    int8_t low;
+    int8_t high;
+};
 
 template <int W>
-constexpr EffectTable<W> makeEffectTable() {
-    EffectTable<W> table{};
-    constexpr int kMagnitudeBits = W - 1;
+struct Tables {
+    std::array<CodeEffect, kStepCount << W> effects{};
+    std::array<PairMove, 1 << (2 * W)> pairMoves{};
+};
+
+template <int W>
+constexpr Tables<W> makeTables() {
+    Tables<W> tables{};
+    constexpr int kMagnitudeMask = (1 << (W - 1)) - 1;
     for (int index = 0; index < kStepCount; ++index) {
-        int step = kStepTable[index];
         for (int code = 0; code < (1 << W); ++code) {
-            int diff = codeDifference(W, step, code & ((1 << kMagnitudeBits) - 1));
+            int diff = codeDifference(W, kStepTable[index], code & kMagnitudeMask);
+            if (code >> (W - 1)) diff = -diff;
             int next = clampIndex(index + indexAdjustTable(W)[code]);
-            bool negative = code >> kMagnitudeBits;
-            table[(index << W) | code] = CodeEffect{negative ? -diff : diff, next << W};
+            tables.effects[(index << W) | code] =
+                CodeEffect{static_cast<int16_t>(diff / 2), static_cast<int16_t>(diff - diff / 2), next};
         }
     }
-    return table;
+    for (int pair = 0; pair < (1 << (2 * W)); ++pair) {
+        int first = indexAdjustTable(W)[pair >> W];
+        int second = indexAdjustTable(W)[pair & ((1 << W) - 1)];
+        int low = clampIndex(clampIndex(0 + first) + second);
+        int high = clampIndex(clampIndex(kStepCount - 1 + first) + second);
+        tables.pairMoves[pair] = PairMove{static_cast<int8_t>(first + second),
+                                          static_cast<int8_t>(low), static_cast<int8_t>(high)};
+    }
+    return tables;
 }
 
-constexpr EffectTable<3> kEffects3 = makeEffectTable<3>();
-constexpr EffectTable<4> kEffects4 = makeEffectTable<4>();
-constexpr EffectTable<5> kEffects5 = makeEffectTable<5>();
+constexpr Tables<3> kTables3 = makeTables<3>();
+constexpr Tables<4> kTables4 = makeTables<4>();
+constexpr Tables<5> kTables5 = makeTables<5>();
 
-// nextIndex is kept pre-shifted by W, so the row offset of the next look-up
-// needs no shift on the serial chain.
+#ifdef TOVRIK_SSE2
+// The predictor lives in the low 16-bit lane of a vector register, where
+// saturating addition is one instruction.
+struct Predictor {
+    __m128i lane;
+    explicit Predictor(int16_t value) : lane(_mm_cvtsi32_si128(static_cast<uint16_t>(value))) {}
+    int16_t value() const { return static_cast<int16_t>(_mm_cvtsi128_si32(lane)); }
+    void add(int16_t half) { lane = _mm_adds_epi16(lane, _mm_cvtsi32_si128(static_cast<uint16_t>(half))); }
+};
+#else
+struct Predictor {
+    int32_t sample;
+    explicit Predictor(int16_t value) : sample(value) {}
+    int16_t value() const { return static_cast<int16_t>(sample); }
+    void add(int16_t half) {
+        int32_t sum = sample + half;
+        sample = sum > 32767 ? 32767 : (sum < -32768 ? -32768 : sum);
+    }
+};
+#endif
+
+inline int16_t apply(const CodeEffect& effect, Predictor& predictor) {
+    predictor.add(effect.firstHalf);
+    predictor.add(effect.secondHalf);
+    return predictor.value();
+}
+
 template <int W>
-inline void decodeFramesOfWidth(const EffectTable<W>& effects, const uint8_t* frames,
-                                size_t frameCount, int16_t* samples, AdpcmState& state) {
-    int32_t predictor = state.predictor;
-    int32_t row = int32_t{state.index} << W;
+void decodeFramesOfWidth(const Tables<W>& tables, const uint8_t* frames, size_t frameCount,
+                         int16_t* samples, AdpcmState& state) {
+    constexpr int kCodeMask = (1 << W) - 1;
+    Predictor predictor(state.predictor);
+    int index = state.index;
     for (size_t f = 0; f < frameCount; ++f, frames += W, samples += kSamplesPerFrame) {
-        uint64_t bits = 0;
+        uint64_t bits = 0;  // the frame as one big-endian bit string
         for (int b = 0; b < W; ++b) bits = (bits << 8) | frames[b];
-        for (int i = 0; i < kSamplesPerFrame; ++i) {
-            int code = static_cast<int>(bits >> (W * (kSamplesPerFrame - 1 - i))) & ((1 << W) - 1);
-            const CodeEffect& effect = effects[row | code];
-            predictor += effect.delta;
-            predictor = predictor > 32767 ? 32767 : predictor;
-            predictor = predictor < -32768 ? -32768 : predictor;
-            samples[i] = static_cast<int16_t>(predictor);
-            row = effect.nextIndex;
+        for (int i = 0; i < kSamplesPerFrame; i += 2) {
+            int pair = static_cast<int>(bits >> (W * (kSamplesPerFrame - 2 - i))) & ((1 << (2 * W)) - 1);
+            const CodeEffect& first = tables.effects[(index << W) | (pair >> W)];
+            const CodeEffect& second = tables.effects[(first.nextIndex << W) | (pair & kCodeMask)];
+            samples[i] = apply(first, predictor);
+            samples[i + 1] = apply(second, predictor);
+            const PairMove& move = tables.pairMoves[pair];
+            index += move.move;
+            index = index < move.low ? move.low : index;
+            index = index > move.high ? move.high : index;
         }
     }
-    state.predictor = static_cast<int16_t>(predictor);
-    state.index = static_cast<int8_t>(row >> W);
+    state.predictor = predictor.value();
+    state.index = static_cast<int8_t>(index);
 }
 
 }  // namespace
 
 void decodeFrames(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
                   AdpcmState& state) {
-    if (codeWidth == 3) decodeFramesOfWidth<3>(kEffects3, frames, frameCount, samples, state);
-    else if (codeWidth == 4) decodeFramesOfWidth<4>(kEffects4, frames, frameCount, samples, state);
-    else decodeFramesOfWidth<5>(kEffects5, frames, frameCount, samples, state);
+    if (codeWidth == 3) decodeFramesOfWidth<3>(kTables3, frames, frameCount, samples, state);
+    else if (codeWidth == 4) decodeFramesOfWidth<4>(kTables4, frames, frameCount, samples, state);
+    else decodeFramesOfWidth<5>(kTables5, frames, frameCount, samples, state);
 }
 
 void decodeFrame(int codeWidth, const uint8_t* frame, int16_t* samples, AdpcmState& state) {
