@@ -118,11 +118,15 @@ int finishRun(Run& run) {
     if (!finishFile(run.out, run.pcm, run.framesInBuffer, run.totalFrames)) {
         return failWithErrno(run, kWriteError);
     }
+    // A buffered stream may report a full disk only when closed; the input
+    // is closed with the same care, so no failure passes as success.
     std::FILE* out = run.out;
     run.out = nullptr;
     if (std::fclose(out) != 0) return failWithErrno(run, kWriteError);
+    std::FILE* in = run.reader.file;
+    run.reader.file = nullptr;
+    if (std::fclose(in) != 0) return failWithErrno(run, kInputError);
     std::fputs(kDoneLine, stdout);
-    closeFiles(run);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "wav/wav_writer.h"
@@ -96,11 +97,17 @@ void drainPipes(int outFd, int errFd, RunResult& result) {
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     for (const auto& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
+    // TOVRIK_TEST_WRAPPER runs the binary under another program, such as
+    // valgrind, given as words separated by blanks.
+    std::vector<std::string> words;
+    std::istringstream wrapper(std::getenv("TOVRIK_TEST_WRAPPER") ? std::getenv("TOVRIK_TEST_WRAPPER") : "");
+    for (std::string word; wrapper >> word;) words.push_back(word);
+    words.push_back(TOVRIK_BINARY);
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TOVRIK_BINARY));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(TOVRIK_BINARY, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
 }
 

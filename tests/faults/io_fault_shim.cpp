@@ -1,0 +1,151 @@
+// Preloaded into Tovrik by the fault tests (LD_PRELOAD). Counts the stdio
+// file operations the program makes on its own files (open, read, write,
+// seek, tell, flush, close) and makes the k-th one fail the way a real
+// device would, k given by TOVRIK_FAULT_AT (0: count only). The operation it failed is
+// written to the file named by TOVRIK_FAULT_LOG as "<operation> <input|
+// output> <before|after>", the last word telling whether the output had
+// been opened yet. glibc only: it sets the stream's error flag directly.
+// Each symbol is defined under its own name, 32- and 64-bit offsets alike.
+#undef _FILE_OFFSET_BITS
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+FILE* gInput = nullptr;
+FILE* gOutput = nullptr;
+bool gOutputOpened = false;
+long gCount = 0;
+
+template <typename F>
+F real(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+const char* roleOf(FILE* stream) {
+    if (stream && stream == gInput) return "input";
+    if (stream && stream == gOutput) return "output";
+    return nullptr;
+}
+
+// True when this operation is the one to fail; records it.
+bool faultHere(const char* operation, const char* role) {
+    if (!role) return false;
+    static const long failAt = [] {
+        const char* at = std::getenv("TOVRIK_FAULT_AT");
+        return at ? std::atol(at) : 0;
+    }();
+    if (++gCount != failAt) return false;
+    if (const char* log = std::getenv("TOVRIK_FAULT_LOG")) {
+        char line[128];
+        int n = std::snprintf(line, sizeof line, "%s %s %s\n", operation, role, gOutputOpened ? "after" : "before");
+        int fd = open(log, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            if (write(fd, line, static_cast<size_t>(n)) != n) std::abort();
+            close(fd);
+        }
+    }
+    return true;
+}
+
+// The run's own two files are told apart from anything else a runtime may
+// open by their paths, given in TOVRIK_FAULT_INPUT and TOVRIK_FAULT_OUTPUT.
+const char* roleOfPath(const char* path) {
+    const char* input = std::getenv("TOVRIK_FAULT_INPUT");
+    const char* output = std::getenv("TOVRIK_FAULT_OUTPUT");
+    if (input && std::strcmp(path, input) == 0) return "input";
+    if (output && std::strcmp(path, output) == 0) return "output";
+    return nullptr;
+}
+
+FILE* openFile(const char* symbol, const char* path, const char* mode) {
+    const char* role = roleOfPath(path);
+    if (faultHere("open", role)) {
+        errno = mode[0] == 'r' ? EACCES : ENOSPC;
+        return nullptr;
+    }
+    FILE* stream = real<FILE* (*)(const char*, const char*)>(symbol)(path, mode);
+    if (stream && role && std::strcmp(role, "input") == 0) gInput = stream;
+    if (stream && role && std::strcmp(role, "output") == 0) gOutput = stream, gOutputOpened = true;
+    return stream;
+}
+
+void markFailed(FILE* stream, int error) {
+    stream->_flags |= _IO_ERR_SEEN;
+    errno = error;
+}
+
+template <typename Offset>
+int seekFile(const char* symbol, FILE* stream, Offset offset, int whence) {
+    if (faultHere("seek", roleOf(stream))) {
+        errno = EIO;
+        return -1;
+    }
+    return real<int (*)(FILE*, Offset, int)>(symbol)(stream, offset, whence);
+}
+
+template <typename Offset>
+Offset tellFile(const char* symbol, FILE* stream) {
+    if (faultHere("tell", roleOf(stream))) {
+        errno = EIO;
+        return -1;
+    }
+    return real<Offset (*)(FILE*)>(symbol)(stream);
+}
+
+}  // namespace
+
+extern "C" {
+
+FILE* fopen(const char* path, const char* mode) { return openFile("fopen", path, mode); }
+FILE* fopen64(const char* path, const char* mode) { return openFile("fopen64", path, mode); }
+
+size_t fread(void* buffer, size_t size, size_t count, FILE* stream) {
+    if (faultHere("read", roleOf(stream))) {
+        markFailed(stream, EIO);
+        return 0;
+    }
+    return real<size_t (*)(void*, size_t, size_t, FILE*)>("fread")(buffer, size, count, stream);
+}
+
+size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream) {
+    if (faultHere("write", roleOf(stream))) {
+        markFailed(stream, ENOSPC);
+        return 0;
+    }
+    return real<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite")(buffer, size, count, stream);
+}
+
+int fseek(FILE* stream, long offset, int whence) { return seekFile("fseek", stream, offset, whence); }
+int fseeko(FILE* stream, off_t offset, int whence) { return seekFile("fseeko", stream, offset, whence); }
+int fseeko64(FILE* stream, off64_t offset, int whence) { return seekFile("fseeko64", stream, offset, whence); }
+long ftell(FILE* stream) { return tellFile<long>("ftell", stream); }
+off_t ftello(FILE* stream) { return tellFile<off_t>("ftello", stream); }
+off64_t ftello64(FILE* stream) { return tellFile<off64_t>("ftello64", stream); }
+
+int fflush(FILE* stream) {
+    if (faultHere("flush", roleOf(stream))) {
+        markFailed(stream, ENOSPC);
+        return EOF;
+    }
+    return real<int (*)(FILE*)>("fflush")(stream);
+}
+
+// The stream is closed all the same, as a real failed close does.
+int fclose(FILE* stream) {
+    bool fail = faultHere("close", roleOf(stream));
+    if (stream == gInput) gInput = nullptr;
+    if (stream == gOutput) gOutput = nullptr;
+    int result = real<int (*)(FILE*)>("fclose")(stream);
+    if (!fail) return result;
+    errno = EIO;
+    return EOF;
+}
+
+}  // extern "C"
