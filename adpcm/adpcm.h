@@ -45,6 +45,7 @@ constexpr const int8_t* indexAdjustTable(int codeWidth) {
 // having j = 0. Each copy is shifted on its own, so the sum rounds unlike
 // step*(2m+1)>>k would, and the recorder's samples depend on that.
 constexpr int codeDifference(int codeWidth, int step, int magnitude) {
+    if (codeWidth < 3 || codeWidth > kMaxCodeWidth) return 0;
     int magnitudeBits = codeWidth - 1;
     int diff = step >> magnitudeBits;
     for (int j = 0; j < magnitudeBits; ++j) {

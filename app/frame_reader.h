@@ -11,7 +11,7 @@
 
 namespace tovrik {
 
-constexpr size_t kInputBlockSize = 64 * 1024;
+constexpr size_t kInputBlockSize = size_t{64} * 1024;
 
 struct FrameReader {
     std::FILE* file = nullptr;

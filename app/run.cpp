@@ -88,8 +88,8 @@ int openOutput(Run& run) {
     return 0;
 }
 
-int16_t* nextSlot(Run& run) {
-    return run.pcm.samples + run.framesInBuffer * kSamplesPerFrame;
+int16_t* nextSlot(Run& run) {  // cppcheck-suppress constParameter ; the slot is written through
+    return run.pcm.samples + static_cast<size_t>(run.framesInBuffer) * kSamplesPerFrame;
 }
 
 // After a general pass, decodes straight from the input block every frame

@@ -1,16 +1,70 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the whole suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, with the decoder's
-# portable path (the one used where x86 vector instructions are missing).
+# Builds and runs every test:
+#   1. the normal build and its whole suite;
+#   2. the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#      with the decoder's portable path (used where x86 vector instructions
+#      are missing);
+#   3. the command-line tests with every run of Tovrik under valgrind;
+#   4. each fuzz target for a bounded time (clang with libFuzzer);
+#   5. clang-tidy and cppcheck on Tovrik's own sources.
+# Steps 3-5 are skipped, with a note, where their tools are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+fuzz_seconds=${TOVRIK_FUZZ_SECONDS:-60}
+skipped=()
 
-cmake -S . -B build -DTOVRIK_WERROR=ON
+cmake -S . -B build -DTOVRIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_SANITIZE=ON -DTOVRIK_WERROR=ON -DTOVRIK_LARGE_TESTS=OFF \
-  -DTOVRIK_PORTABLE_DECODER=ON
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_SANITIZE=ON -DTOVRIK_WERROR=ON \
+  -DTOVRIK_LARGE_TESTS=OFF -DTOVRIK_PORTABLE_DECODER=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
+
+if command -v valgrind >/dev/null; then
+  # 99, not 1: status 1 is Tovrik's own answer to bad input.
+  TOVRIK_TEST_WRAPPER="valgrind -q --vgdb=no --leak-check=full --error-exitcode=99" \
+    ctest --test-dir build -j"$jobs" --output-on-failure -R '^(Cli|FfRev|Progress)\.'
+else
+  skipped+=("valgrind (not installed)")
+fi
+
+if command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_FUZZ=ON
+  cmake --build build-fuzz -j"$jobs"
+  for target in convert decoder; do
+    corpus=$(mktemp -d)
+    cp tests/fuzz/corpus/$target/* "$corpus"/
+    log=$(mktemp)
+    if ! build-fuzz/${target}_fuzz "$corpus" -max_len=16384 -max_total_time="$fuzz_seconds" \
+      -print_final_stats=1 >"$log" 2>&1; then
+      tail -n 60 "$log"
+      echo "fuzz target $target found a failure" >&2
+      exit 1
+    fi
+    echo "fuzz $target: $(grep -E '^stat::number_of_executed_units' "$log")"
+    rm -rf "$corpus" "$log"
+  done
+else
+  skipped+=("fuzzing (needs clang and libclang-rt-14-dev)")
+fi
+
+sources=(adpcm/*.cpp wav/*.cpp app/*.cpp tools/*.cpp)
+if command -v clang-tidy >/dev/null; then
+  clang-tidy -p build --quiet "${sources[@]}"
+else
+  skipped+=("clang-tidy (not installed)")
+fi
+if command -v cppcheck >/dev/null; then
+  # The tables' members are read inside function templates, which cppcheck
+  # does not follow.
+  cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --quiet \
+    --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp adpcm wav app tools
+else
+  skipped+=("cppcheck (not installed)")
+fi
+
+for s in "${skipped[@]+"${skipped[@]}"}"; do echo "skipped: $s"; done
+echo "all checks passed"

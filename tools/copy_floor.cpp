@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     unsigned long long left = std::strtoull(argv[3], nullptr, 10);
-    std::vector<char> block(64 * 1024);
+    std::vector<char> block(size_t{64} * 1024);
     while (std::fread(block.data(), 1, block.size(), in) == block.size()) {
     }
     while (left > 0) {

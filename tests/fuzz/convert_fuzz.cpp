@@ -26,18 +26,31 @@ std::string scratchDir() {
     return pattern;
 }
 
-void put(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
+// A plain array, still there when the exit handler runs.
+char gScratch[256];
+
+void removeScratch() {
+    for (const char* name : {"/in.rk", "/in.vrx", "/out.wav", ""}) {
+        std::remove((std::string(gScratch) + name).c_str());
+    }
 }
 
-Bytes get(const std::string& path) {
-    Bytes bytes;
+void put(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    bool written = size == 0 || std::fwrite(data, 1, size, f) == size;  // data may be null when empty
+    if (!written || std::fclose(f) != 0) std::abort();
+}
+
+// The output's length and its 44-byte header (empty when there is none).
+Bytes header(const std::string& path, long& length) {
+    Bytes bytes(44);
+    length = -1;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    if (!f) return {};
+    if (std::fread(bytes.data(), 1, 44, f) != 44) bytes.clear();
+    std::fseek(f, 0, SEEK_END);
+    length = std::ftell(f);
     std::fclose(f);
     return bytes;
 }
@@ -70,13 +83,15 @@ void check(const std::string& dir, const char* name, const uint8_t* data, size_t
     int width = size > 0 ? static_cast<int8_t>(data[0]) : 0;
     bool valid = tovrik::isValidCodeWidth(width);
     if (status != (valid ? 0 : 1)) std::abort();
-    Bytes wav = get(out);
+    long length = 0;
+    Bytes wav = header(out, length);
     if (!valid) {
-        if (!wav.empty()) std::abort();  // nothing written for a file it refused
+        if (length != -1) std::abort();  // nothing written for a file it refused
         return;
     }
     size_t frames = expectedFrames(size, width, std::strcmp(name, "in.vrx") == 0);
-    if (wav.size() != 44 + frames * 16 || le32(wav, 40) != frames * 16 || le32(wav, 4) != frames * 16 + 36) {
+    if (wav.empty() || static_cast<size_t>(length) != 44 + frames * 16 || le32(wav, 40) != frames * 16 ||
+        le32(wav, 4) != frames * 16 + 36) {
         std::abort();
     }
 }
@@ -84,11 +99,14 @@ void check(const std::string& dir, const char* name, const uint8_t* data, size_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string dir = [] {
+    static const bool ready = [] {
         std::freopen("/dev/null", "w", stdout);  // the banner and progress of every run
-        return scratchDir();
+        std::snprintf(gScratch, sizeof gScratch, "%s", scratchDir().c_str());
+        std::atexit(removeScratch);
+        return true;
     }();
-    check(dir, "in.rk", data, size);
-    check(dir, "in.vrx", data, size);
+    (void)ready;
+    check(gScratch, "in.rk", data, size);
+    check(gScratch, "in.vrx", data, size);
     return 0;
 }
