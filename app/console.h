@@ -3,6 +3,8 @@
 
 namespace tovrik {
 
+// Puts the standard streams in the state the messages assume.
+void prepareConsole();
 void printBanner();
 
 constexpr const char* kUsageLine =

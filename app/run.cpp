@@ -171,6 +171,7 @@ int convert(Run& run) {
 }  // namespace
 
 int runTovrik(int argc, const char* const* argv) {
+    prepareConsole();
     printBanner();
     if (argc != 3) {
         std::fputs(kUsageLine, stdout);

@@ -116,6 +116,23 @@ TEST(Cli, ConvertsEveryWidthAndLength) {
     }
 }
 
+// Under wine the paths are given the Windows way, drive letter and
+// backslashes; everywhere with a blank in a folder's name.
+TEST(Cli, PathsWithBlanksAndBackslashes) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.path("my recordings").c_str(), 0700), 0);
+    Bytes data = randomBytes(4 * 100, 12);
+    writeFile(dir.path("my recordings/talk one.rk"), recorder(4, data));
+    auto native = [](std::string path) {
+        if (!runsUnderWine()) return path;
+        for (char& c : path) c = c == '/' ? '\\' : c;
+        return "Z:" + path;
+    };
+    RunResult r = runBinary({native(dir.path("my recordings/talk one.rk")), native(dir.path("my recordings/talk one.wav"))});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readFile(dir.path("my recordings/talk one.wav")) == wavFile(referenceSamples(4, data)));
+}
+
 TEST(Cli, PartialOnlyFrameUsesZeroTail) {
     TempDir dir;
     writeFile(dir.path("in.rk"), recorder(4, {0x77, 0x88}));
@@ -132,14 +149,17 @@ TEST(Cli, RefusesToWriteOverItsInput) {
     writeFile(dir.path("in.rk"), input);
     ASSERT_EQ(symlink(dir.path("in.rk").c_str(), dir.path("link.wav").c_str()), 0);
     ASSERT_EQ(link(dir.path("in.rk").c_str(), dir.path("hard.wav").c_str()), 0);
+    char home[4096];
+    ASSERT_NE(getcwd(home, sizeof home), nullptr);
+    ASSERT_EQ(chdir(dir.path("").c_str()), 0);  // for the relative path
     for (const std::string output : {"in.rk", "link.wav", "hard.wav", "./in.rk"}) {
         SCOPED_TRACE(output);
-        ASSERT_EQ(chdir(dir.path("").c_str()), 0);
         RunResult r = runBinary({dir.path("in.rk"), output == "./in.rk" ? output : dir.path(output)});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "Tovrik: the output path names the input file; nothing was written\n");
         EXPECT_EQ(readFile(dir.path("in.rk")), input);
     }
+    ASSERT_EQ(chdir(home), 0);
 }
 
 TEST(Cli, UnusableFilesAreReportedWithTheSystemsReason) {

@@ -6,8 +6,12 @@
 #      are missing);
 #   3. the command-line tests with every run of Tovrik under valgrind;
 #   4. each fuzz target for a bounded time (clang with libFuzzer);
-#   5. clang-tidy and cppcheck on Tovrik's own sources.
-# Steps 3-5 are skipped, with a note, where their tools are missing.
+#   5. clang-tidy and cppcheck on Tovrik's own sources;
+#   6. the Debian package and source tarball, converting the sample with the
+#      packaged Tovrik (installed with dpkg -i in CI);
+#   7. the Windows build, cross-compiled, with the command-line tests run
+#      against it under wine.
+# Steps 3-7 are skipped, with a note, where their tools are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -64,6 +68,18 @@ if command -v cppcheck >/dev/null; then
     --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp adpcm wav app tools
 else
   skipped+=("cppcheck (not installed)")
+fi
+
+if command -v dpkg-deb >/dev/null; then
+  bash tests/package_test.sh build
+else
+  skipped+=("packaging (needs dpkg)")
+fi
+
+if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then
+  bash tests/windows_test.sh build
+else
+  skipped+=("Windows build (needs g++-mingw-w64-x86-64 and wine64)")
 fi
 
 for s in "${skipped[@]+"${skipped[@]}"}"; do echo "skipped: $s"; done

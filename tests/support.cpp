@@ -87,6 +87,20 @@ void drainPipes(int outFd, int errFd, RunResult& result) {
     }
 }
 
+}  // namespace
+
+std::string binaryUnderTest() {
+    const char* other = std::getenv("TOVRIK_TEST_BINARY");
+    return other && *other ? other : TOVRIK_BINARY;
+}
+
+bool runsUnderWine() {
+    const char* wrapper = std::getenv("TOVRIK_TEST_WRAPPER");
+    return wrapper && std::strstr(wrapper, "wine");
+}
+
+namespace {
+
 [[noreturn]] void execChild(const std::vector<std::string>& args, const RunOptions& options,
                             int outFd, int errFd) {
     dup2(outFd, 1);
@@ -98,11 +112,11 @@ void drainPipes(int outFd, int errFd, RunResult& result) {
     }
     for (const auto& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
     // TOVRIK_TEST_WRAPPER runs the binary under another program, such as
-    // valgrind, given as words separated by blanks.
+    // valgrind or wine, given as words separated by blanks.
     std::vector<std::string> words;
     std::istringstream wrapper(std::getenv("TOVRIK_TEST_WRAPPER") ? std::getenv("TOVRIK_TEST_WRAPPER") : "");
     for (std::string word; wrapper >> word;) words.push_back(word);
-    words.push_back(TOVRIK_BINARY);
+    words.push_back(binaryUnderTest());
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());

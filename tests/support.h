@@ -45,6 +45,11 @@ struct RunOptions {
     std::vector<std::string> environment;  // extra NAME=value entries
 };
 
+// The binary the tests run: the one built beside them, or the one named by
+// TOVRIK_TEST_BINARY (the Windows build, run under wine).
+std::string binaryUnderTest();
+bool runsUnderWine();
+
 // Runs the built Tovrik with these arguments (program name not included).
 RunResult runBinary(const std::vector<std::string>& args, const RunOptions& options = {});
 

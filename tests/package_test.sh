@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the Debian package and the source tarball from BUILD_DIR, then
+# converts the bundled sample with the packaged Tovrik. In CI (CI=true, as
+# root) the package is installed with dpkg -i and Tovrik is taken from PATH,
+# then removed again; elsewhere the package is only unpacked into a folder.
+#   bash tests/package_test.sh BUILD_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+(cd "$build" && cpack -G DEB >/dev/null && cpack --config CPackSourceConfig.cmake >/dev/null)
+deb=$(ls "$build"/tovrik_*_*.deb)
+tarball=$(ls "$build"/tovrik-*-Source.tar.gz)
+tar tzf "$tarball" >"$work/sources"
+dpkg -c "$deb" >"$work/contents"
+grep -q 'Source/app/run.cpp$' "$work/sources" || { echo "source tarball lacks the sources" >&2; exit 1; }
+grep -q './usr/share/man/man1/Tovrik.1' "$work/contents" || { echo "package lacks the man page" >&2; exit 1; }
+
+"$build/Tovrik" samples/demo.rk "$work/expected.wav" >/dev/null
+if [ "${CI:-}" = true ] && [ "$(id -u)" = 0 ]; then
+  dpkg -i "$deb" >/dev/null
+  trap 'dpkg -r tovrik >/dev/null; rm -rf "$work"' EXIT
+  [ "$(command -v Tovrik)" = /usr/bin/Tovrik ] || { echo "Tovrik is not on PATH after dpkg -i" >&2; exit 1; }
+  man -w Tovrik >/dev/null
+  tovrik=Tovrik
+  where="installed with dpkg -i, from PATH"
+else
+  dpkg -x "$deb" "$work/root"
+  tovrik="$work/root/usr/bin/Tovrik"
+  where="unpacked with dpkg -x (CI installs it)"
+fi
+"$tovrik" samples/demo.rk "$work/packaged.wav" >/dev/null
+cmp "$work/expected.wav" "$work/packaged.wav"
+echo "package: $(basename "$deb") $where: converts the sample byte for byte as the build does"
