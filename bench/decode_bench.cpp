@@ -23,13 +23,23 @@ std::vector<uint8_t> randomFrames(int width) {
     return data;
 }
 
-void shipped(benchmark::State& state) {
+using FrameDecoder = void (*)(int, const uint8_t*, int16_t*, tovrik::AdpcmState&);
+
+void decodeAll(FrameDecoder decoder, int width, const std::vector<uint8_t>& data, int16_t* samples) {
+    tovrik::AdpcmState adpcm;
+    if (decoder == nullptr) {  // the shipped decoder, given all frames at once as the converter does
+        tovrik::decodeFrames(width, data.data(), kFrames, samples, adpcm);
+        return;
+    }
+    for (size_t f = 0; f < kFrames; ++f) decoder(width, data.data() + f * width, samples + f * 8, adpcm);
+}
+
+void measure(benchmark::State& state, FrameDecoder decoder) {
     int width = static_cast<int>(state.range(0));
     auto data = randomFrames(width);
     std::vector<int16_t> samples(kFrames * tovrik::kSamplesPerFrame);
     for (auto _ : state) {
-        tovrik::AdpcmState adpcm;
-        tovrik::decodeFrames(width, data.data(), kFrames, samples.data(), adpcm);
+        decodeAll(decoder, width, data, samples.data());
         benchmark::DoNotOptimize(samples.data());
     }
     state.counters["ns/sample"] = benchmark::Counter(
@@ -37,21 +47,8 @@ void shipped(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void reference(benchmark::State& state) {
-    int width = static_cast<int>(state.range(0));
-    auto data = randomFrames(width);
-    std::vector<int16_t> samples(kFrames * tovrik::kSamplesPerFrame);
-    for (auto _ : state) {
-        tovrik::AdpcmState adpcm;
-        for (size_t f = 0; f < kFrames; ++f) {
-            tovrik::decodeFrameReference(width, data.data() + f * width, samples.data() + f * 8, adpcm);
-        }
-        benchmark::DoNotOptimize(samples.data());
-    }
-    state.counters["ns/sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * samples.size()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+void shipped(benchmark::State& state) { measure(state, nullptr); }
+void reference(benchmark::State& state) { measure(state, &tovrik::decodeFrameReference); }
 
 BENCHMARK(shipped)->Arg(3)->Arg(4)->Arg(5);
 BENCHMARK(reference)->Arg(3)->Arg(4)->Arg(5);

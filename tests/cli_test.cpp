@@ -23,18 +23,26 @@ TEST(Cli, WrongArgumentCountShowsUsage) {
     }
 }
 
-TEST(Cli, MissingInputLeavesOutputAlone) {
-    TempDir dir;
-    RunResult r = runBinary({dir.path("missing.rk"), dir.path("new.wav")});
+// A refused input must leave the output path alone: no file appears where
+// there was none, and a file already there (perhaps a recording, given as
+// the output by swapped arguments) keeps every byte.
+void expectRefusedWithoutTouchingOutput(const TempDir& dir, const std::string& input,
+                                        const std::string& expectedOut) {
+    RunResult r = runBinary({input, dir.path("new.wav")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner() + "the input file not existing");
+    EXPECT_EQ(r.out, expectedOut);
     EXPECT_FALSE(fileExists(dir.path("new.wav")));
 
-    // Swapped arguments: the existing "output" is someone's recording.
-    writeFile(dir.path("old.rk"), kPrecious);
-    r = runBinary({dir.path("missing.wav"), dir.path("old.rk")});
+    writeFile(dir.path("kept.rk"), kPrecious);
+    r = runBinary({input, dir.path("kept.rk")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(readFile(dir.path("old.rk")), kPrecious);
+    EXPECT_EQ(r.out, expectedOut);
+    EXPECT_EQ(readFile(dir.path("kept.rk")), kPrecious);
+}
+
+TEST(Cli, MissingInputLeavesOutputAlone) {
+    TempDir dir;
+    expectRefusedWithoutTouchingOutput(dir, dir.path("missing.rk"), banner() + "the input file not existing");
 }
 
 TEST(Cli, UnknownWidthIsRefusedBeforeTheOutputIsTouched) {
@@ -53,15 +61,7 @@ TEST(Cli, UnknownWidthIsRefusedBeforeTheOutputIsTouched) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         writeFile(dir.path("in.rk"), c.input);
-        RunResult r = runBinary({dir.path("in.rk"), dir.path("new.wav")});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, banner() + kWait + "Unknow data format");
-        EXPECT_FALSE(fileExists(dir.path("new.wav")));
-
-        writeFile(dir.path("old.wav"), kPrecious);
-        r = runBinary({dir.path("in.rk"), dir.path("old.wav")});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(readFile(dir.path("old.wav")), kPrecious);
+        expectRefusedWithoutTouchingOutput(dir, dir.path("in.rk"), banner() + kWait + "Unknow data format");
     }
 }
 
