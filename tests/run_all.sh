@@ -17,20 +17,24 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${TOVRIK_FUZZ_SECONDS:-60}
 skipped=()
+passed=0
 
 cmake -S . -B build -DTOVRIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
+passed=$((passed + 1))
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_SANITIZE=ON -DTOVRIK_WERROR=ON \
   -DTOVRIK_LARGE_TESTS=OFF -DTOVRIK_PORTABLE_DECODER=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
+passed=$((passed + 1))
 
 if command -v valgrind >/dev/null; then
   # 99, not 1: status 1 is Tovrik's own answer to bad input.
   TOVRIK_TEST_WRAPPER="valgrind -q --vgdb=no --leak-check=full --error-exitcode=99" \
     ctest --test-dir build -j"$jobs" --output-on-failure -R '^(Cli|FfRev|Progress)\.'
+  passed=$((passed + 1))
 else
   skipped+=("valgrind (not installed)")
 fi
@@ -51,13 +55,16 @@ if command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/lib
     echo "fuzz $target: $(grep -E '^stat::number_of_executed_units' "$log")"
     rm -rf "$corpus" "$log"
   done
+  passed=$((passed + 1))
 else
   skipped+=("fuzzing (needs clang and libclang-rt-14-dev)")
 fi
 
 sources=(adpcm/*.cpp wav/*.cpp app/*.cpp tools/*.cpp)
 if command -v clang-tidy >/dev/null; then
-  clang-tidy -p build --quiet "${sources[@]}"
+  # Its count of warnings in system headers, which it does not show, is noise.
+  clang-tidy -p build --quiet "${sources[@]}" 2> >(grep -v 'warnings generated' >&2)
+  passed=$((passed + 1))
 else
   skipped+=("clang-tidy (not installed)")
 fi
@@ -66,21 +73,25 @@ if command -v cppcheck >/dev/null; then
   # does not follow.
   cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --quiet \
     --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp adpcm wav app tools
+  passed=$((passed + 1))
 else
   skipped+=("cppcheck (not installed)")
 fi
 
 if command -v dpkg-deb >/dev/null; then
   bash tests/package_test.sh build
+  passed=$((passed + 1))
 else
   skipped+=("packaging (needs dpkg)")
 fi
 
 if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then
   bash tests/windows_test.sh build
+  passed=$((passed + 1))
 else
   skipped+=("Windows build (needs g++-mingw-w64-x86-64 and wine64)")
 fi
 
 for s in "${skipped[@]+"${skipped[@]}"}"; do echo "skipped: $s"; done
-echo "all checks passed"
+# Any failing step stops the script, so every step that ran has passed.
+echo "checks: $passed passed, 0 failed, ${#skipped[@]} skipped"
