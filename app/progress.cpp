@@ -25,7 +25,7 @@ uint64_t firstBytesAbove(uint64_t percent, uint64_t inputSize) {
 ProgressCounter startProgress(uint64_t inputSize) {
     ProgressCounter progress;
     progress.inputSize = inputSize > 0 ? inputSize : 1;  // a file that was empty when measured
-    progress.nextChangeAt = firstBytesAbove(0, inputSize);
+    progress.nextChangeAt = firstBytesAbove(0, progress.inputSize);
     return progress;
 }
 
