@@ -78,11 +78,11 @@ else
   skipped+=("cppcheck (not installed)")
 fi
 
-if command -v dpkg-deb >/dev/null; then
+if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   bash tests/package_test.sh build
   passed=$((passed + 1))
 else
-  skipped+=("packaging (needs dpkg)")
+  skipped+=("packaging (needs dpkg-dev)")
 fi
 
 if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then
