@@ -19,7 +19,8 @@ struct Fault {
 
 Fault readFault(const std::string& log) {
     Fault fault;
-    std::string text(reinterpret_cast<const char*>(readFile(log).data()), readFile(log).size());
+    Bytes bytes = readFile(log);
+    std::string text(bytes.begin(), bytes.end());
     std::istringstream words(text);
     fault.hit = static_cast<bool>(words >> fault.operation >> fault.role >> fault.when);
     return fault;
@@ -51,10 +52,11 @@ TEST(Faults, EveryFileOperationFailureIsCaught) {
     struct Case {
         const char* name;
         Bytes input;
+        size_t frames;
     };
     const Case cases[] = {
-        {"plain.rk", recorder(4, randomBytes(4 * 5000, 21))},          // two PCM buffers
-        {"blocks.vrx", recorder(3, randomBytes(3 * 4096 + 512 + 3 * 904, 22))},  // a block, two buffers
+        {"plain.rk", recorder(4, randomBytes(4 * 5000, 21)), 5000},                      // two PCM buffers
+        {"blocks.vrx", recorder(3, randomBytes(3 * 4096 + 512 + 3 * 904, 22)), 5000},  // a block too
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -84,7 +86,7 @@ TEST(Faults, EveryFileOperationFailureIsCaught) {
         }
         std::printf("%s: %d fault points walked\n", c.name, points);
         EXPECT_GT(points, 15);
-        EXPECT_EQ(clean.size(), 44 + (c.input.size() - 512 - (c.name[0] == 'b' ? 512 : 0)) / (c.name[0] == 'b' ? 3 : 4) * 16);
+        EXPECT_EQ(clean.size(), 44 + c.frames * 16);
     }
 }
 
