@@ -214,6 +214,12 @@ TEST(Cli, EveryWriteFailureIsReported) {
     RunResult full = runBinary({dir.path("big.rk"), "/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "Write Error!!: No space left on device\n");
+
+    // The child's standard output is a pipe: the samples go through, but
+    // the sizes cannot be filled in, and the run must not call that success.
+    RunResult piped = runBinary({dir.path("tiny.rk"), "/dev/stdout"});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "Write Error!!: Illegal seek\n");
 }
 
 }  // namespace
