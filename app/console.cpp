@@ -2,21 +2,7 @@
 
 #include <cstdio>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace tovrik {
-
-void prepareConsole() {
-#ifdef _WIN32
-    // The same bytes as everywhere else: no carriage return added before
-    // each line break, so scripts see one output on every system.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
-}
 
 void printBanner() {
     static const char* const kRows[] = {

@@ -3,8 +3,6 @@
 
 namespace tovrik {
 
-// Puts the standard streams in the state the messages assume.
-void prepareConsole();
 void printBanner();
 
 constexpr const char* kUsageLine =

@@ -5,10 +5,24 @@
 
 namespace tovrik {
 
+namespace {
+
+// Paths arrive as UTF-8 (on Windows too, by the manifest's code page), so a
+// character is a byte that does not continue the one before: a two-letter
+// name in Cyrillic or Korean is two characters, as its owner sees it.
+size_t characterCount(const char* text) {
+    size_t count = 0;
+    for (; *text; ++text) count += (static_cast<unsigned char>(*text) & 0xC0) != 0x80;
+    return count;
+}
+
+}  // namespace
+
 uint32_t detectFfRevBlocks(const char* inputPath) {
-    size_t length = std::strlen(inputPath);
-    if (length <= 3) return 0;
-    const char* lastTwo = inputPath + length - 2;
+    if (characterCount(inputPath) <= 3) return 0;
+    // "rk" and "RK" are ASCII: as bytes they end the path only when they are
+    // its last two characters.
+    const char* lastTwo = inputPath + std::strlen(inputPath) - 2;
     bool plain = std::strcmp(lastTwo, "rk") == 0 || std::strcmp(lastTwo, "RK") == 0;
     return plain ? 0 : kFfRevInterval;
 }

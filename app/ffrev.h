@@ -16,7 +16,8 @@ struct SkipCounter {
 };
 
 // The recorder's own rule, by name alone: a path longer than 3 characters
-// whose last two are neither "rk" nor "RK" has blocks. Returns the interval.
+// whose last two are neither "rk" nor "RK" has blocks. Characters, not
+// bytes: the path is read as UTF-8. Returns the interval.
 uint32_t detectFfRevBlocks(const char* inputPath);
 
 // Counts one read attempt of codeWidth bytes, whatever it delivered.

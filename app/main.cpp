@@ -1,5 +1,8 @@
+#include "app/console_window.h"
 #include "app/run.h"
 
 int main(int argc, char** argv) {
-    return tovrik::runTovrik(argc, argv);
+    int status = tovrik::runTovrik(argc, argv);
+    tovrik::waitIfConsoleIsOwn();
+    return status;
 }

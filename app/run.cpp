@@ -8,6 +8,7 @@
 
 #include "adpcm/adpcm.h"
 #include "app/console.h"
+#include "app/console_window.h"
 #include "app/ffrev.h"
 #include "app/frame_reader.h"
 #include "app/progress.h"

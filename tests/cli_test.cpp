@@ -123,14 +123,55 @@ TEST(Cli, PathsWithBlanksAndBackslashes) {
     ASSERT_EQ(mkdir(dir.path("my recordings").c_str(), 0700), 0);
     Bytes data = randomBytes(4 * 100, 12);
     writeFile(dir.path("my recordings/talk one.rk"), recorder(4, data));
-    auto native = [](std::string path) {
-        if (!runsUnderWine()) return path;
-        for (char& c : path) c = c == '/' ? '\\' : c;
-        return "Z:" + path;
-    };
-    RunResult r = runBinary({native(dir.path("my recordings/talk one.rk")), native(dir.path("my recordings/talk one.wav"))});
+    RunResult r = runBinary({nativePath(dir.path("my recordings/talk one.rk")),
+                             nativePath(dir.path("my recordings/talk one.wav"))});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(readFile(dir.path("my recordings/talk one.wav")) == wavFile(referenceSamples(4, data)));
+}
+
+// Recorders were sold worldwide and their owners name files and folders in
+// their own scripts. Each name is given as input, in a folder so named, and
+// the WAV goes beside it; the FF/REV rule reads the name's last characters.
+TEST(Cli, NamesInAnyScript) {
+    const struct {
+        const char* folder;
+        const char* name;
+        bool blocks;
+    } cases[] = {
+        {"\u5F55\u97F3", "\u4F1A\u8BAE\u8BB0\u5F55.rk", false},                     // Chinese
+        {"\u0417\u0430\u043F\u0438\u0441\u0438", "\u0417\u0430\u043F\u0438\u0441\u044C 01.vrx", true},  // Russian
+        {"\u0417\u0430\u043F\u0438\u0441\u0438", "\u0417\u0430\u043F\u0438\u0441\u044C.rk", false},
+        {"\u0417\u0430\u043F\u0438\u0441\u0438", "\u0417\u0430\u043F\u0438\u0441\u044C.vrx", true},
+        {"\uB179\uC74C", "\uB179\uC74C \U0001F399.vrx", true},                         // Korean, emoji
+        {"\u0395\u03B3\u03B3\u03C1\u03B1\u03C6\u03AD\u03C2", "\u03A3\u03C5\u03BD\u03AD\u03BD\u03C4\u03B5\u03C5\u03BE\u03B7.RK", false},  // Greek
+        {"\u9332\u97F3 & \u30E1\u30E2", "\u4F1A\u8B70.vrx", true},                   // Japanese, &
+        {"\u062A\u0633\u062C\u064A\u0644\u0627\u062A", "\u0645\u0642\u0627\u0628\u0644\u0629.rk", false},  // Arabic
+        {"\u0939\u093F\u0902\u0926\u0940", "\u092C\u0948\u0920\u0915", true},      // Hindi, no extension
+        {"\U0001F3A4", "\u05D4\u05E7\u05DC\u05D8\u05D4.rk", false},                  // Hebrew in an emoji folder
+    };
+    Bytes frames = randomBytes((3072 + 10) * 4, 21);  // one FF/REV block's worth and more
+    Bytes expected = wavFile(referenceSamples(4, frames));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
+        TempDir dir;
+        mkdir(dir.path(c.folder).c_str(), 0700);
+        std::string input = dir.path(c.folder) + "/" + c.name;
+        std::string output = dir.path(c.folder) + "/" + c.name + ".wav";
+        writeFile(input, recorder(4, c.blocks ? withBlocks(frames, false) : frames));
+        RunResult r = runBinary({nativePath(input), nativePath(output)});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(readFile(output) == expected);
+    }
+}
+
+// The same message as for any other path, with the name readable in it.
+TEST(Cli, ReportsNamesInAnyScriptReadably) {
+    TempDir dir;
+    writeFile(dir.path("in.rk"), recorder(4, randomBytes(40, 2)));
+    std::string output = dir.path("\u0417\u0430\u043F\u0438\u0441\u0438/\u4F1A\u8BAE.wav");  // no such folder
+    RunResult r = runBinary({nativePath(dir.path("in.rk")), nativePath(output)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("output file " + nativePath(output) + ": ", 0), 0u) << r.err;
 }
 
 TEST(Cli, PartialOnlyFrameUsesZeroTail) {

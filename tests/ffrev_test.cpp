@@ -15,6 +15,15 @@ TEST(FfRev, NameRuleLooksAtTheLastTwoCharactersOnly) {
         {"a.Rk", true},   {"a.rK", true},  {"a.wav", true},   {"a.vrx", true},
         {"a.VRX", true},  {"abcd", true},  {"ab", false},     {"abc", false},
         {"rk", false},    {"", false},     {"a.rk ", true},
+        // Characters as their owner sees them, in any script.
+        {"\u0430\u0431", false},            // two Cyrillic letters, four bytes
+        {"\u0430\u0431\u0432", false},      // three letters
+        {"\u0430\u0431\u0432\u0433", true},  // four
+        {"x\U0001F399\u0440\u043A", true},  // ends in Cyrillic "rk", not the Latin one
+        {"\u0417\u0430\u043F\u0438\u0441\u044C.rk", false},
+        {"\u0417\u0430\u043F\u0438\u0441\u044C.vrx", true},
+        {"\uB179\uC74C \U0001F399.RK", false},
+        {"\uB179\uC74C \U0001F399", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(detectFfRevBlocks(c.path), c.blocks ? kFfRevInterval : 0u) << '"' << c.path << '"';
@@ -45,21 +54,6 @@ TEST(FfRev, BlocksFallWhereTheCounterLandsOnTheInterval) {
     }
     SkipCounter plain{0, 0};
     for (int read = 0; read < 5000; ++read) ASSERT_FALSE(countRead(plain, 3));
-}
-
-// Frame data with a block of non-zero bytes after every 12288 bytes.
-Bytes withBlocks(const Bytes& frames, bool blockAtEnd) {
-    Bytes out;
-    for (size_t at = 0; at < frames.size(); at += kFfRevInterval) {
-        size_t n = std::min<size_t>(kFfRevInterval, frames.size() - at);
-        out.insert(out.end(), frames.begin() + at, frames.begin() + at + n);
-        if (n == kFfRevInterval && (blockAtEnd || at + n < frames.size())) {
-            Bytes block = randomBytes(kFfRevBlockSize, static_cast<uint32_t>(at));
-            for (auto& b : block) b |= 0x11;
-            out.insert(out.end(), block.begin(), block.end());
-        }
-    }
-    return out;
 }
 
 Bytes convert(const TempDir& dir, const std::string& name, const Bytes& input) {

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/ffrev.h"
 #include "wav/wav_writer.h"
 
 namespace tovrik::test {
@@ -64,6 +65,20 @@ Bytes randomBytes(size_t count, uint32_t seed) {
     return bytes;
 }
 
+Bytes withBlocks(const Bytes& frames, bool blockAtEnd) {
+    Bytes out;
+    for (size_t at = 0; at < frames.size(); at += kFfRevInterval) {
+        size_t n = std::min<size_t>(kFfRevInterval, frames.size() - at);
+        out.insert(out.end(), frames.begin() + at, frames.begin() + at + n);
+        if (n == kFfRevInterval && (blockAtEnd || at + n < frames.size())) {
+            Bytes block = randomBytes(kFfRevBlockSize, static_cast<uint32_t>(at));
+            for (auto& b : block) b |= 0x11;
+            out.insert(out.end(), block.begin(), block.end());
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // Reads both pipes to their ends together, so neither can fill and block the child.
@@ -97,6 +112,12 @@ std::string binaryUnderTest() {
 bool runsUnderWine() {
     const char* wrapper = std::getenv("TOVRIK_TEST_WRAPPER");
     return wrapper && std::strstr(wrapper, "wine");
+}
+
+std::string nativePath(std::string path) {
+    if (!runsUnderWine()) return path;
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return "Z:" + path;
 }
 
 namespace {

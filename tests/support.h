@@ -33,6 +33,9 @@ bool fileExists(const std::string& path);
 // A recorder file: 512-byte header whose byte 0 is widthByte, then data.
 Bytes recorder(uint8_t widthByte, const Bytes& data);
 Bytes randomBytes(size_t count, uint32_t seed);
+// Frame data with a 512-byte FF/REV block of non-zero bytes after every
+// 12288 bytes (and after the last 12288 only if blockAtEnd).
+Bytes withBlocks(const Bytes& frames, bool blockAtEnd);
 
 struct RunResult {
     int status = -1;  // exit status, or -1 if the process did not exit normally
@@ -49,6 +52,9 @@ struct RunOptions {
 // TOVRIK_TEST_BINARY (the Windows build, run under wine).
 std::string binaryUnderTest();
 bool runsUnderWine();
+// The path as the binary under test takes it: under wine the Windows way,
+// drive letter and backslashes.
+std::string nativePath(std::string path);
 
 // Runs the built Tovrik with these arguments (program name not included).
 RunResult runBinary(const std::vector<std::string>& args, const RunOptions& options = {});
