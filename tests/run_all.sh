@@ -21,13 +21,13 @@ passed=0
 
 cmake -S . -B build -DTOVRIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure
+ctest --test-dir build -j"$jobs" --output-on-failure --no-tests=error
 passed=$((passed + 1))
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_SANITIZE=ON -DTOVRIK_WERROR=ON \
   -DTOVRIK_LARGE_TESTS=OFF -DTOVRIK_PORTABLE_DECODER=ON
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
+ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --no-tests=error
 passed=$((passed + 1))
 
 if command -v valgrind >/dev/null; then

@@ -28,6 +28,21 @@ cmp "$work/linux.wav" "$work/windows.wav"
 cmp "$work/linux.out" "$work/windows.out"
 rm -rf "$work"
 
+# A console of its own: under wine, a terminal of its own makes the console
+# list hold Tovrik alone, as a double-click does on Windows. Tovrik must say
+# why it waits and wait for Enter, then end with its usual status.
+own_console() {  # seconds-before-enter -> prints the screen without escapes
+  { (sleep "$1"; printf '\r') | timeout 20 script -qec "wine '$exe'" /dev/null || true; } |
+    sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' | tr -d ' \r'  # wine draws blanks as cursor moves
+}
+screen=$(own_console 3)
+grep -q 'PressEntertoclosethiswindow' <<<"$screen" || { echo "no wait in a console of its own" >&2; exit 1; }
+if (sleep 30 | timeout 5 script -qec "wine '$exe'" /dev/null >/dev/null); then
+  echo "Tovrik.exe ended without waiting for Enter in a console of its own" >&2
+  exit 1
+fi
+# Redirected, it never waits: the output above matched the Linux build's.
+
 TOVRIK_TEST_WRAPPER=wine TOVRIK_TEST_BINARY=$exe "$build/tests/tovrik_tests" \
   --gtest_filter='Cli.*:FfRev.*:Progress.*:-Cli.EveryWriteFailureIsReported:Cli.UnusableFilesAreReportedWithTheSystemsReason' \
   --gtest_brief=1
