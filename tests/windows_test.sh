@@ -15,6 +15,10 @@ if x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (libstdc|libgcc|li
   exit 1
 fi
 
+# wine turns Unix file names into Windows ones by the locale's character
+# set; in a bare environment (no LANG) that is ASCII, and every name in
+# another script would be lost on the Linux side, not in Tovrik.exe.
+export LC_ALL=C.UTF-8
 export WINEPREFIX WINEDEBUG=-all
 WINEPREFIX=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
