@@ -1,0 +1,47 @@
+// The WAV file appears whole or not at all. It is written to a new partial
+// file beside the output and moved over the output path only once it is
+// complete; a failure or an interrupt removes the partial file and leaves
+// the output path as it was. An output that exists and is not a regular
+// file (a device such as /dev/null, a FIFO, a terminal) cannot be replaced
+// and is written directly.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tovrik {
+
+// The partial file is named after the output, hidden on POSIX systems:
+// ".talk.wav.tovrik-partial-" and six random letters or digits.
+constexpr const char* kPartialMarker = ".tovrik-partial-";
+constexpr int kPartialRandomLength = 6;
+
+struct OutputFile {
+    std::FILE* stream = nullptr;
+    std::string targetPath;   // where the finished WAV goes: the output, links followed
+    std::string partialPath;  // empty when the output is written directly
+};
+
+// Opens the output for writing: a partial file created exclusively in the
+// target's folder (never through a link planted there), with the existing
+// output's permission bits, or the output itself when it is not a regular
+// file. On failure returns false with errno set, and nothing is left.
+bool openOutputFile(const char* outputPath, OutputFile& file);
+
+// Flushes the partial file to disk, closes it and moves it over the target.
+// On failure returns false with errno from the failing step; the partial
+// file is then gone and the target untouched.
+bool commitOutputFile(OutputFile& file);
+
+// Closes the stream and removes the partial file. Returns false, with errno
+// set, only if the partial file could not be removed.
+bool abandonOutputFile(OutputFile& file);
+
+// The partial file's path for a target path: same folder, the name cut so
+// that the whole stays within a file name's 255 bytes.
+std::string partialPathFor(const std::string& targetPath, const char* randomPart);
+
+// Fills out with kPartialRandomLength letters or digits, new on every call.
+void makeRandomPart(unsigned long long processId, char (&out)[kPartialRandomLength + 1]);
+
+}  // namespace tovrik
