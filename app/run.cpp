@@ -90,8 +90,9 @@ int openOutput(Run& run) {
     }
     if (!openOutputFile(run.outputPath, run.out)) {
         int error = errno;
-        closeFiles(run);
+        int leftover = closeFiles(run);
         std::fprintf(stderr, "%s %s: %s\n", kOutputError, run.outputPath, std::strerror(error));
+        reportLeftover(run, leftover);
         return 1;
     }
     if (!writeHeaderTemplate(run.out.stream)) return failWithErrno(run, kWriteError);

@@ -29,6 +29,11 @@ private:
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> namesIn(const std::string& folder);
+// The names in a folder that are unfinished WAV files (".*.tovrik-partial-*").
+std::vector<std::string> partialFilesIn(const std::string& folder);
+unsigned permissionBits(const std::string& path);
 
 // A recorder file: 512-byte header whose byte 0 is widthByte, then data.
 Bytes recorder(uint8_t widthByte, const Bytes& data);
