@@ -7,16 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "wav/wav_writer.h"
 
@@ -169,11 +171,22 @@ RunResult runBinary(const std::vector<std::string>& args, const RunOptions& opti
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    // The signal is sent before the child is reaped, so its pid cannot have
+    // passed to another process.
+    std::thread sender;
+    if (options.signal != 0) {
+        sender = std::thread([pid, &options] {
+            std::this_thread::sleep_for(std::chrono::microseconds(options.signalAfterMicroseconds));
+            kill(pid, options.signal);
+        });
+    }
     RunResult result;
     drainPipes(outPipe[0], errPipe[0], result);
+    if (sender.joinable()) sender.join();
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     return result;
 }
 

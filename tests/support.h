@@ -41,6 +41,7 @@ Bytes randomBytes(size_t count, uint32_t seed);
 
 struct RunResult {
     int status = -1;  // exit status, or -1 if the process did not exit normally
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -48,6 +49,8 @@ struct RunResult {
 struct RunOptions {
     long long fileSizeLimit = -1;  // RLIMIT_FSIZE for the child; writes past it fail with EFBIG
     std::vector<std::string> environment;  // extra NAME=value entries
+    int signal = 0;                         // sent to the child this long after it starts:
+    long long signalAfterMicroseconds = 0;  // a user's Ctrl-C, a kill
 };
 
 // The binary the tests run: the one built beside them, or the one named by
