@@ -148,5 +148,63 @@ TEST(Faults, AnUnremovablePartialFileIsReported) {
     }
 }
 
+// One failure at each stage of a run: real where the system can make it (a
+// file-size limit), injected where it cannot (a failed read, seek, sync or
+// rename). Each leaves the folder as it was: nothing new where there was
+// no output, the previous output byte for byte where there was one.
+TEST(Faults, AFailureAtAnyStageLeavesTheFolderAsItWas) {
+    const size_t frames = 3 * 4096 + 500;  // three full buffers and a partial one
+    const Bytes big = recorder(4, randomBytes(frames * 4, 3));
+    const Bytes tiny = recorder(4, randomBytes(4, 3));
+    const std::string tooLarge = "Write Error!!: File too large\n";
+    struct Case {
+        const char* what;
+        const Bytes& input;
+        long long limit;
+        const char* faultOn;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"file-size limit at the header", tiny, 0, nullptr, tooLarge},
+        {"file-size limit at a buffer flush", big, 44 + 65536 + 10, nullptr, tooLarge},
+        {"file-size limit at the last buffer", big, 44 + 3 * 65536 + 100, nullptr, tooLarge},
+        {"file-size limit at the last byte", big, 44 + static_cast<long long>(frames) * 16 - 1, nullptr, tooLarge},
+        {"the size patch", big, -1, "seek output after", "Write Error!!: Input/output error\n"},
+        {"a read error", big, -1, "read input after", "input file: Input/output error\n"},
+        {"the sync to disk", big, -1, "sync output after", "Write Error!!: Input/output error\n"},
+        {"the rename", big, -1, "rename output after", "Write Error!!: Invalid cross-device link\n"},
+    };
+    for (const auto& c : cases) {
+        for (bool previous : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (previous ? ", over a previous output" : ", no previous output"));
+            TempDir dir, logs;
+            std::string input = dir.path("in.rk"), output = dir.path("out.wav"), log = logs.path("fault.log");
+            writeFile(input, c.input);
+            if (previous) {
+                writeFile(output, kOldOutput);
+                chmod(output.c_str(), kOldMode);
+            }
+            std::vector<std::string> before = namesIn(dir.path(""));
+            RunOptions options;
+            options.fileSizeLimit = c.limit;
+            if (c.faultOn) {
+                options.environment = {"LD_PRELOAD=" TOVRIK_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                       "TOVRIK_FAULT_INPUT=" + input, "TOVRIK_FAULT_OUTPUT=" + output,
+                                       "TOVRIK_FAULT_LOG=" + log, std::string("TOVRIK_FAULT_ON=") + c.faultOn};
+            }
+            RunResult r = runBinary({input, output}, options);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.out.find("Transform End"), std::string::npos);
+            EXPECT_EQ(readFault(log).hit, c.faultOn != nullptr);
+            EXPECT_EQ(namesIn(dir.path("")), before);
+            if (previous) {
+                EXPECT_TRUE(readFile(output) == kOldOutput);
+                EXPECT_EQ(permissionBits(output), kOldMode);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tovrik::test

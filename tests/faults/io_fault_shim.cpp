@@ -2,7 +2,8 @@
 // operations the program makes on its own files (open, read, write, seek,
 // tell, flush, close; for the partial file beside the output also create,
 // wrap in a stream, set its mode, sync, rename) and makes the k-th one fail
-// the way a real device would, k given by TOVRIK_FAULT_AT (0: count only).
+// the way a real device would, k given by TOVRIK_FAULT_AT (0: count only),
+// or the first of a kind named by TOVRIK_FAULT_ON.
 // The operation it failed is written to the file named by TOVRIK_FAULT_LOG
 // as "<operation> <input|output> <before|after>", the last word telling
 // whether the output had been opened yet. With TOVRIK_FAULT_REMOVE set,
@@ -42,17 +43,29 @@ const char* roleOf(FILE* stream) {
     return nullptr;
 }
 
-// True when this operation is the one to fail; records it.
+// True when this operation is the one to fail: the k-th counted, or the
+// first one matching TOVRIK_FAULT_ON ("<operation> <role> <before|after>").
+// Records it.
 bool faultHere(const char* operation, const char* role) {
     if (!role) return false;
     static const long failAt = [] {
         const char* at = std::getenv("TOVRIK_FAULT_AT");
         return at ? std::atol(at) : 0;
     }();
-    if (++gCount != failAt) return false;
+    static const char* const failOn = std::getenv("TOVRIK_FAULT_ON");
+    static bool failedOn = false;
+    char line[128];
+    int n = std::snprintf(line, sizeof line, "%s %s %s\n", operation, role, gOutputOpened ? "after" : "before");
+    if (failOn) {
+        if (failedOn || std::strncmp(line, failOn, static_cast<size_t>(n - 1)) != 0 ||
+            std::strlen(failOn) != static_cast<size_t>(n - 1)) {
+            return false;
+        }
+        failedOn = true;
+    } else if (++gCount != failAt) {
+        return false;
+    }
     if (const char* log = std::getenv("TOVRIK_FAULT_LOG")) {
-        char line[128];
-        int n = std::snprintf(line, sizeof line, "%s %s %s\n", operation, role, gOutputOpened ? "after" : "before");
         int fd = open(log, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {
             if (write(fd, line, static_cast<size_t>(n)) != n) std::abort();
