@@ -20,11 +20,13 @@ namespace {
 SRWLOCK gLock = SRWLOCK_INIT;
 const char* gPartialToRemove = nullptr;
 
+// Ends the process with the status of an interrupted program, as the
+// system's own handler does (some Windows layers end it with 0 instead).
+// The lock is kept: nothing may start a new partial file meanwhile.
 BOOL WINAPI removePartialAndEnd(DWORD /*event*/) {
     AcquireSRWLockExclusive(&gLock);
     if (gPartialToRemove) DeleteFileA(gPartialToRemove);  // gone once the process ends and closes it
-    ReleaseSRWLockExclusive(&gLock);
-    return FALSE;  // the default handler then ends the process as for any interrupt
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 void installHandler() {
@@ -168,19 +170,19 @@ bool commitOutputFile(OutputFile& file) {
     errno = error;
     if (!written) return failKeepingErrno(file);
     bool moved = false;
-    DWORD error = 0;
+    DWORD moveError = 0;
     {
         Locked locked;
         moved = MoveFileExA(file.partialPath.c_str(), file.targetPath.c_str(),
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        error = GetLastError();
+        moveError = GetLastError();
         if (moved) {
             gPartialToRemove = nullptr;
             file.partialPath.clear();
         }
     }
     if (moved) return true;
-    errno = errnoFor(error);
+    errno = errnoFor(moveError);
     return failKeepingErrno(file);
 }
 
