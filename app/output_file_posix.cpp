@@ -110,8 +110,9 @@ bool followLinks(const char* path, std::string& target) {
             errno = ENAMETOOLONG;
             return false;
         }
-        std::string next(link, static_cast<size_t>(length));
-        target = next[0] == '/' ? next : folderOf(target) + next;
+        std::string next = link[0] == '/' ? std::string() : folderOf(target);
+        next.append(link, static_cast<size_t>(length));
+        target = next;
     }
 }
 
