@@ -22,6 +22,10 @@ bool isUtf8Continuation(char c) {
 
 }  // namespace
 
+bool namesAFile(const std::string& path) {
+    return !path.empty() && !isSeparator(path.back());
+}
+
 std::string partialPathFor(const std::string& targetPath, const char* randomPart) {
     size_t nameStart = targetPath.size();
     while (nameStart > 0 && !isSeparator(targetPath[nameStart - 1])) --nameStart;

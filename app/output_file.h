@@ -41,6 +41,10 @@ bool abandonOutputFile(OutputFile& file);
 // that the whole stays within a file name's 255 bytes.
 std::string partialPathFor(const std::string& targetPath, const char* randomPart);
 
+// False for a path that names no file (empty, or ending in a separator):
+// such a path is handed to the system as it is, to fail as it would.
+bool namesAFile(const std::string& path);
+
 // Fills out with kPartialRandomLength letters or digits, new on every call.
 void makeRandomPart(unsigned long long processId, char (&out)[kPartialRandomLength + 1]);
 

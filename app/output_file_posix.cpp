@@ -169,6 +169,7 @@ bool openOutputFile(const char* outputPath, OutputFile& file) {
     bool exists = stat(outputPath, &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return openDirectly(outputPath, file);
     if (!followLinks(outputPath, file.targetPath)) return false;
+    if (!namesAFile(file.targetPath)) return openDirectly(outputPath, file);
     // A file this user may not write stays protected, as opening it would.
     if (exists && access(file.targetPath.c_str(), W_OK) != 0) return false;
     installHandlers();

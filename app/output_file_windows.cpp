@@ -135,7 +135,7 @@ bool createPartial(OutputFile& file, HANDLE& handle) {
 
 bool openOutputFile(const char* outputPath, OutputFile& file) {
     Existing existing = examine(outputPath, file);
-    if (existing == Existing::kDirect) return openDirectly(outputPath, file);
+    if (existing == Existing::kDirect || !namesAFile(file.targetPath)) return openDirectly(outputPath, file);
     // A read-only file stays protected, as opening it would.
     if (existing == Existing::kFile && (GetFileAttributesA(file.targetPath.c_str()) & FILE_ATTRIBUTE_READONLY)) {
         errno = EACCES;

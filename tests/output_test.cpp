@@ -153,6 +153,25 @@ TEST_F(OutputRun, AnOutputThatIsNotARegularFileIsWrittenDirectly) {
     EXPECT_EQ(namesIn(dir_.path("")), (std::vector<std::string>{"fifo.wav", "in.rk"}));
 }
 
+// A path that names no file goes to the system as it is, and fails as
+// opening it always did; no partial file is made for it.
+TEST_F(OutputRun, PathsNamingNoFileFailAsTheSystemSays) {
+    struct Case {
+        std::string output, err;
+    };
+    const Case cases[] = {
+        {dir_.path("missing/"), "output file " + dir_.path("missing/") + ": Is a directory\n"},
+        {dir_.path(""), "output file " + dir_.path("") + ": Is a directory\n"},
+        {dir_.path("in.rk/"), "output file " + dir_.path("in.rk/") + ": Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = convert(c.output);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(namesIn(dir_.path("")), std::vector<std::string>{"in.rk"});
+    }
+}
+
 TEST_F(OutputRun, OutputNamesAtTheLengthLimit) {
     std::string accents;
     for (int i = 0; i < 125; ++i) accents += "\xC3\xA9";
