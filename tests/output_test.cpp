@@ -189,7 +189,7 @@ TEST_F(OutputRun, OutputNamesAtTheLengthLimit) {
 class Interrupted : public ::testing::Test {
 protected:
     void SetUp() override {
-        writeFile(input_, recorder(4, randomBytes(1 << 20, 41)));
+        writeFile(input_, recorder(4, randomBytes(1 << 18, 41)));
         std::vector<long long> times;
         for (int i = 0; i < 3; ++i) {
             writeFile(output_, kOld);
@@ -274,11 +274,12 @@ TEST_F(Interrupted, KillLeavesTheOldFileOrTheCompleteOne) {
     std::printf("SIGKILL: 50 runs, %d left the old file, %d the complete one, %d a partial file beside it\n", old,
                 complete, leftovers);
     EXPECT_GT(old, 0);
+    EXPECT_GT(leftovers, 0);  // the moments chosen do reach the writing stage
 }
 
 TEST_F(Interrupted, TwoRunsOnOneOutputBothSucceedAndOneWins) {
     std::string other = dir_.path("other.rk");
-    writeFile(other, recorder(3, randomBytes(3 << 18, 42)));
+    writeFile(other, recorder(3, randomBytes(3 << 16, 42)));
     ASSERT_EQ(runBinary({other, dir_.path("other.wav")}).status, 0);
     Bytes otherComplete = readFile(dir_.path("other.wav"));
     int first = 0, second = 0;
