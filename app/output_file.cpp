@@ -1,7 +1,7 @@
 #include "app/output_file.h"
 
-#include <chrono>
-#include <cstdint>
+#include <cerrno>
+#include <cstring>
 
 namespace tovrik {
 namespace {
@@ -22,31 +22,37 @@ bool isUtf8Continuation(char c) {
 
 }  // namespace
 
-bool namesAFile(const std::string& path) {
-    return !path.empty() && !isSeparator(path.back());
+bool namesAFile(const char* path) {
+    size_t length = std::strlen(path);
+    return length > 0 && !isSeparator(path[length - 1]);
 }
 
-std::string partialPathFor(const std::string& targetPath, const char* randomPart) {
-    size_t nameStart = targetPath.size();
+bool partialPathFor(const char* targetPath, const char* randomPart, char* out, size_t outSize) {
+    size_t nameStart = std::strlen(targetPath);
     while (nameStart > 0 && !isSeparator(targetPath[nameStart - 1])) --nameStart;
-    std::string name = targetPath.substr(nameStart);
-    size_t room = kMaxFileName - 1 - std::char_traits<char>::length(kPartialMarker) - kPartialRandomLength;
-    if (name.size() > room) {
-        size_t cut = room;
-        while (cut > 0 && isUtf8Continuation(name[cut])) --cut;  // whole characters only
-        name.resize(cut);
+    const char* name = targetPath + nameStart;
+    size_t nameLength = std::strlen(name);
+    size_t room = kMaxFileName - 1 - std::strlen(kPartialMarker) - kPartialRandomLength;
+    if (nameLength > room) {
+        nameLength = room;
+        while (nameLength > 0 && isUtf8Continuation(name[nameLength])) --nameLength;  // whole characters only
     }
-    return targetPath.substr(0, nameStart) + "." + name + kPartialMarker + randomPart;
+    int written = std::snprintf(out, outSize, "%.*s.%.*s%s%s", static_cast<int>(nameStart), targetPath,
+                                static_cast<int>(nameLength), name, kPartialMarker, randomPart);
+    if (written < 0 || static_cast<size_t>(written) >= outSize) {
+        out[0] = '\0';
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
 }
 
-// Six letters or digits, different for every call: the clock, the process
-// and a counter mixed (splitmix64). Creation is exclusive, so a clash only
-// costs another try.
-void makeRandomPart(unsigned long long processId, char (&out)[kPartialRandomLength + 1]) {
+// Six letters or digits from the seed and a counter, mixed (splitmix64).
+// Creation is exclusive, so a clash only costs another try.
+void makeRandomPart(uint64_t seed, char (&out)[kPartialRandomLength + 1]) {
     static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static uint64_t counter = 0;
-    uint64_t x = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-                 (processId << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    uint64_t x = seed ^ (++counter * 0x9E3779B97F4A7C15ull);
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
     x ^= x >> 31;

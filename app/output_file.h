@@ -6,8 +6,9 @@
 // and is written directly.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace tovrik {
 
@@ -16,10 +17,14 @@ namespace tovrik {
 constexpr const char* kPartialMarker = ".tovrik-partial-";
 constexpr int kPartialRandomLength = 6;
 
+// Room for a path; longer ones are refused as too long. Fixed, so that the
+// paths need no allocation and a signal handler may read them.
+constexpr size_t kMaxPathBytes = 4096;
+
 struct OutputFile {
     std::FILE* stream = nullptr;
-    std::string targetPath;   // where the finished WAV goes: the output, links followed
-    std::string partialPath;  // empty when the output is written directly
+    char targetPath[kMaxPathBytes] = {};   // where the finished WAV goes: the output, links followed
+    char partialPath[kMaxPathBytes] = {};  // empty when the output is written directly
 };
 
 // Opens the output for writing: a partial file created exclusively in the
@@ -34,18 +39,22 @@ bool openOutputFile(const char* outputPath, OutputFile& file);
 bool commitOutputFile(OutputFile& file);
 
 // Closes the stream and removes the partial file. Returns false, with errno
-// set, only if the partial file could not be removed.
+// set, only if the partial file could not be removed; its path is then kept.
 bool abandonOutputFile(OutputFile& file);
 
-// The partial file's path for a target path: same folder, the name cut so
-// that the whole stays within a file name's 255 bytes.
-std::string partialPathFor(const std::string& targetPath, const char* randomPart);
+// Shared by the platform files.
 
 // False for a path that names no file (empty, or ending in a separator):
 // such a path is handed to the system as it is, to fail as it would.
-bool namesAFile(const std::string& path);
+bool namesAFile(const char* path);
 
-// Fills out with kPartialRandomLength letters or digits, new on every call.
-void makeRandomPart(unsigned long long processId, char (&out)[kPartialRandomLength + 1]);
+// The partial file's path for a target path: same folder, the name cut so
+// that the whole stays within a file name's 255 bytes. False, with errno
+// ENAMETOOLONG, when it does not fit in out.
+bool partialPathFor(const char* targetPath, const char* randomPart, char* out, size_t outSize);
+
+// Fills out with kPartialRandomLength letters or digits, new on every call
+// for a seed that differs between processes and moments.
+void makeRandomPart(uint64_t seed, char (&out)[kPartialRandomLength + 1]);
 
 }  // namespace tovrik

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 
 #include "app/output_file.h"
 
@@ -72,47 +74,57 @@ void restoreHandlers() {
 }
 
 // Holds the ending signals back while the partial file and the record of
-// it change together: no interrupt sees a file that is not recorded.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t set = endingSignals();
-        sigprocmask(SIG_BLOCK, &set, &previous_);
+// it change together: no interrupt sees a file that is not recorded. A
+// held signal arrives as soon as they are released.
+sigset_t holdSignals() {
+    sigset_t set = endingSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &set, &previous);
+    return previous;
+}
+
+void releaseSignals(const sigset_t& previous) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Copies text into out, or fails with ENAMETOOLONG.
+bool copyPath(char* out, const char* text, size_t length) {
+    if (length >= kMaxPathBytes) {
+        errno = ENAMETOOLONG;
+        return false;
     }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t previous_{};
-};
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    return true;
 }
 
 // Follows a chain of symbolic links to the path of the file they lead to,
 // which need not exist yet (a dangling link names the file to create).
-bool followLinks(const char* path, std::string& target) {
-    target = path;
+bool followLinks(const char* path, char (&target)[kMaxPathBytes]) {
+    if (!copyPath(target, path, std::strlen(path))) return false;
     for (int hops = 0;; ++hops) {
         struct stat st {};
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (lstat(target, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
         if (hops == 40) {
             errno = ELOOP;
             return false;
         }
-        char link[PATH_MAX];
-        ssize_t length = readlink(target.c_str(), link, sizeof link);
+        char link[kMaxPathBytes];
+        ssize_t length = readlink(target, link, sizeof link);
         if (length < 0) return false;
-        if (static_cast<size_t>(length) == sizeof link) {
+        if (static_cast<size_t>(length) >= sizeof link) {
             errno = ENAMETOOLONG;
             return false;
         }
-        std::string next = link[0] == '/' ? std::string() : folderOf(target);
-        next.append(link, static_cast<size_t>(length));
-        target = next;
+        // A relative link is read from the folder the link is in.
+        const char* slash = std::strrchr(target, '/');
+        size_t folder = link[0] != '/' && slash ? static_cast<size_t>(slash - target + 1) : 0;
+        if (folder + static_cast<size_t>(length) >= kMaxPathBytes) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(target + folder, link, static_cast<size_t>(length));
+        target[folder + static_cast<size_t>(length)] = '\0';
     }
 }
 
@@ -120,18 +132,22 @@ bool followLinks(const char* path, std::string& target) {
 // twice. Mode 0666 less the umask, as opening the output would have given.
 int createPartial(OutputFile& file) {
     for (int attempt = 0; attempt < 100; ++attempt) {
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        uint64_t seed = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
         char random[kPartialRandomLength + 1];
-        makeRandomPart(static_cast<unsigned long long>(getpid()), random);
-        file.partialPath = partialPathFor(file.targetPath, random);
-        SignalsHeld held;
-        int fd = open(file.partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            gPartialToRemove.store(file.partialPath.c_str());
-            return fd;
-        }
-        if (errno != EEXIST) break;
+        makeRandomPart(seed ^ (static_cast<uint64_t>(getpid()) << 40), random);
+        if (!partialPathFor(file.targetPath, random, file.partialPath, sizeof file.partialPath)) return -1;
+        sigset_t held = holdSignals();
+        int fd = open(file.partialPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int error = errno;
+        if (fd >= 0) gPartialToRemove.store(file.partialPath);
+        releaseSignals(held);
+        if (fd >= 0) return fd;
+        errno = error;
+        if (error != EEXIST) break;
     }
-    file.partialPath.clear();
+    file.partialPath[0] = '\0';
     return -1;
 }
 
@@ -149,7 +165,8 @@ bool keepAttributes(int fd, const struct stat& old) {
 }
 
 bool openDirectly(const char* outputPath, OutputFile& file) {
-    file.targetPath = outputPath;
+    file.targetPath[0] = '\0';
+    file.partialPath[0] = '\0';
     file.stream = std::fopen(outputPath, "wb");
     return file.stream != nullptr;
 }
@@ -171,7 +188,7 @@ bool openOutputFile(const char* outputPath, OutputFile& file) {
     if (!followLinks(outputPath, file.targetPath)) return false;
     if (!namesAFile(file.targetPath)) return openDirectly(outputPath, file);
     // A file this user may not write stays protected, as opening it would.
-    if (exists && access(file.targetPath.c_str(), W_OK) != 0) return false;
+    if (exists && access(file.targetPath, W_OK) != 0) return false;
     installHandlers();
     int fd = createPartial(file);
     if (fd < 0) {
@@ -195,7 +212,7 @@ bool openOutputFile(const char* outputPath, OutputFile& file) {
 bool commitOutputFile(OutputFile& file) {
     std::FILE* stream = file.stream;
     file.stream = nullptr;
-    if (file.partialPath.empty()) return std::fclose(stream) == 0;
+    if (file.partialPath[0] == '\0') return std::fclose(stream) == 0;
     // On disk before the rename, so that after a power cut the output path
     // holds the old file or the whole new one.
     bool written = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
@@ -206,24 +223,30 @@ bool commitOutputFile(OutputFile& file) {
     }
     errno = error;
     if (!written) return failKeepingErrno(file);
-    SignalsHeld held;
-    if (std::rename(file.partialPath.c_str(), file.targetPath.c_str()) != 0) return failKeepingErrno(file);
-    gPartialToRemove.store(nullptr);
-    file.partialPath.clear();
-    restoreHandlers();
-    return true;
+    sigset_t held = holdSignals();
+    bool moved = std::rename(file.partialPath, file.targetPath) == 0;
+    error = errno;
+    if (moved) {
+        gPartialToRemove.store(nullptr);
+        file.partialPath[0] = '\0';
+        restoreHandlers();
+    }
+    releaseSignals(held);
+    errno = error;
+    return moved || failKeepingErrno(file);
 }
 
 bool abandonOutputFile(OutputFile& file) {
     if (file.stream) std::fclose(file.stream);
     file.stream = nullptr;
-    if (file.partialPath.empty()) return true;
-    SignalsHeld held;
-    bool removed = unlink(file.partialPath.c_str()) == 0;
+    if (file.partialPath[0] == '\0') return true;
+    sigset_t held = holdSignals();
+    bool removed = unlink(file.partialPath) == 0;
     int error = errno;
     gPartialToRemove.store(nullptr);
     restoreHandlers();
-    if (removed) file.partialPath.clear();  // else kept, for the report
+    if (removed) file.partialPath[0] = '\0';  // else kept, for the report
+    releaseSignals(held);
     errno = error;
     return removed;
 }

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "app/output_file.h"
 
@@ -70,11 +71,6 @@ int errnoFor(DWORD error) {
     }
 }
 
-bool failWithLastError() {
-    errno = errnoFor(GetLastError());
-    return false;
-}
-
 bool failKeepingErrno(OutputFile& file) {
     int error = errno;
     abandonOutputFile(file);
@@ -83,17 +79,22 @@ bool failKeepingErrno(OutputFile& file) {
 }
 
 bool openDirectly(const char* outputPath, OutputFile& file) {
-    file.targetPath = outputPath;
+    file.targetPath[0] = '\0';
+    file.partialPath[0] = '\0';
     file.stream = std::fopen(outputPath, "wb");
     return file.stream != nullptr;
 }
 
 // What the output path names now: nothing, a device or folder (written
 // directly), or a file whose final path, links followed, is the target.
-enum class Existing { kNothing, kDirect, kFile };
+enum class Existing { kNothing, kDirect, kFile, kTooLong };
 
 Existing examine(const char* outputPath, OutputFile& file) {
-    file.targetPath = outputPath;
+    if (std::strlen(outputPath) >= sizeof file.targetPath) {
+        errno = ENAMETOOLONG;
+        return Existing::kTooLong;
+    }
+    std::strcpy(file.targetPath, outputPath);
     HANDLE handle = CreateFileA(outputPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Existing::kNothing;
@@ -103,9 +104,9 @@ Existing examine(const char* outputPath, OutputFile& file) {
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         kind = Existing::kDirect;
     } else if (GetFileAttributesA(outputPath) & FILE_ATTRIBUTE_REPARSE_POINT) {
-        char final[MAX_PATH * 4];
+        char final[kMaxPathBytes];
         DWORD length = GetFinalPathNameByHandleA(handle, final, sizeof final, FILE_NAME_NORMALIZED);
-        if (length > 0 && length < sizeof final) file.targetPath.assign(final, length);
+        if (length > 0 && length < sizeof final) std::memcpy(file.targetPath, final, length + 1);
     }
     CloseHandle(handle);
     return kind;
@@ -113,31 +114,37 @@ Existing examine(const char* outputPath, OutputFile& file) {
 
 bool createPartial(OutputFile& file, HANDLE& handle) {
     for (int attempt = 0; attempt < 100; ++attempt) {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
         char random[kPartialRandomLength + 1];
-        makeRandomPart(GetCurrentProcessId(), random);
-        file.partialPath = partialPathFor(file.targetPath, random);
+        makeRandomPart(static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 40),
+                       random);
+        if (!partialPathFor(file.targetPath, random, file.partialPath, sizeof file.partialPath)) return false;
         Locked locked;
         // Share-delete lets the control handler remove it while it is open.
-        handle = CreateFileA(file.partialPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+        handle = CreateFileA(file.partialPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
-            gPartialToRemove = file.partialPath.c_str();
+            gPartialToRemove = file.partialPath;
             return true;
         }
         DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
     }
-    file.partialPath.clear();
-    return failWithLastError();
+    DWORD error = GetLastError();
+    file.partialPath[0] = '\0';
+    errno = errnoFor(error);
+    return false;
 }
 
 }  // namespace
 
 bool openOutputFile(const char* outputPath, OutputFile& file) {
     Existing existing = examine(outputPath, file);
+    if (existing == Existing::kTooLong) return false;
     if (existing == Existing::kDirect || !namesAFile(file.targetPath)) return openDirectly(outputPath, file);
     // A read-only file stays protected, as opening it would.
-    if (existing == Existing::kFile && (GetFileAttributesA(file.targetPath.c_str()) & FILE_ATTRIBUTE_READONLY)) {
+    if (existing == Existing::kFile && (GetFileAttributesA(file.targetPath) & FILE_ATTRIBUTE_READONLY)) {
         errno = EACCES;
         return false;
     }
@@ -160,7 +167,7 @@ bool openOutputFile(const char* outputPath, OutputFile& file) {
 bool commitOutputFile(OutputFile& file) {
     std::FILE* stream = file.stream;
     file.stream = nullptr;
-    if (file.partialPath.empty()) return std::fclose(stream) == 0;
+    if (file.partialPath[0] == '\0') return std::fclose(stream) == 0;
     bool written = std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
     int error = errno;
     if (std::fclose(stream) != 0 && written) {
@@ -173,12 +180,12 @@ bool commitOutputFile(OutputFile& file) {
     DWORD moveError = 0;
     {
         Locked locked;
-        moved = MoveFileExA(file.partialPath.c_str(), file.targetPath.c_str(),
+        moved = MoveFileExA(file.partialPath, file.targetPath,
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         moveError = GetLastError();
         if (moved) {
             gPartialToRemove = nullptr;
-            file.partialPath.clear();
+            file.partialPath[0] = '\0';
         }
     }
     if (moved) return true;
@@ -189,15 +196,15 @@ bool commitOutputFile(OutputFile& file) {
 bool abandonOutputFile(OutputFile& file) {
     if (file.stream) std::fclose(file.stream);
     file.stream = nullptr;
-    if (file.partialPath.empty()) return true;
+    if (file.partialPath[0] == '\0') return true;
     Locked locked;
-    if (!DeleteFileA(file.partialPath.c_str())) {
+    if (!DeleteFileA(file.partialPath)) {
         errno = errnoFor(GetLastError());
         gPartialToRemove = nullptr;
         return false;  // the path is kept, for the report
     }
     gPartialToRemove = nullptr;
-    file.partialPath.clear();
+    file.partialPath[0] = '\0';
     return true;
 }
 

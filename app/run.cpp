@@ -49,7 +49,7 @@ int closeFiles(Run& run) {
 // Said after the failure itself: the one case where something is left.
 void reportLeftover(const Run& run, int error) {
     if (error == 0) return;
-    std::fprintf(stderr, "%s %s: %s\n", kLeftoverError, run.out.partialPath.c_str(), std::strerror(error));
+    std::fprintf(stderr, "%s %s: %s\n", kLeftoverError, run.out.partialPath, std::strerror(error));
 }
 
 // Reports what errno says about the failed operation, as perror does, after

@@ -38,10 +38,12 @@ TEST(Output, PartialFileNameSitsBesideTheOutput) {
         {"x" + accents, ".x" + accents.substr(0, 230) + ".tovrik-partial-Ab3xYz"},
     };
     for (const auto& c : cases) {
-        std::string partial = partialPathFor(c.target, "Ab3xYz");
+        char partial[kMaxPathBytes];
+        ASSERT_TRUE(partialPathFor(c.target.c_str(), "Ab3xYz", partial, sizeof partial));
         EXPECT_EQ(partial, c.partial);
-        EXPECT_LE(partial.size() - (partial.rfind('/') == std::string::npos ? 0 : partial.rfind('/') + 1), 255u);
     }
+    char tooSmall[16];
+    EXPECT_FALSE(partialPathFor("out.wav", "Ab3xYz", tooSmall, sizeof tooSmall));
 }
 
 class OutputRun : public ::testing::Test {
