@@ -3,7 +3,6 @@
 // signal handlers that remove the partial file before the process ends.
 #ifndef _WIN32
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
