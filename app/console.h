@@ -15,6 +15,7 @@ constexpr const char* kDoneLine = "\r Transform End ,thanks.\n";
 constexpr const char* kInputError = "input file";
 constexpr const char* kWriteError = "Write Error!!";
 constexpr const char* kOutputError = "output file";
+constexpr const char* kLeftoverError = "Tovrik: could not remove the unfinished file";
 constexpr const char* kSameFileError =
     "Tovrik: the output path names the input file; nothing was written\n";
 constexpr const char* kTooLongError =

@@ -11,6 +11,7 @@
 #include "app/console_window.h"
 #include "app/ffrev.h"
 #include "app/frame_reader.h"
+#include "app/output_file.h"
 #include "app/progress.h"
 #include "app/same_file.h"
 #include "wav/wav_writer.h"
@@ -25,7 +26,7 @@ constexpr long kFrameDataOffset = 512;
 struct Run {
     const char* inputPath = nullptr;
     const char* outputPath = nullptr;
-    std::FILE* out = nullptr;
+    OutputFile out;
     FrameReader reader;  // owns the input stream
     int codeWidth = 0;
     uint8_t frame[kMaxCodeWidth] = {};  // a short last read keeps the previous frame's tail
@@ -37,26 +38,36 @@ struct Run {
     ProgressCounter progress;
 };
 
-void closeFiles(Run& run) {
+// Closes everything and removes the unfinished WAV file, so the output
+// path keeps what it held before the run. Returns the system's reason when
+// that file could not be removed, or 0.
+int closeFiles(Run& run) {
     if (run.reader.file) std::fclose(run.reader.file);
-    if (run.out) std::fclose(run.out);
     run.reader.file = nullptr;
-    run.out = nullptr;
+    return abandonOutputFile(run.out) ? 0 : errno;
+}
+
+// Said after the failure itself: the one case where something is left.
+void reportLeftover(const Run& run, int error) {
+    if (error == 0) return;
+    std::fprintf(stderr, "%s %s: %s\n", kLeftoverError, run.out.partialPath, std::strerror(error));
 }
 
 // Reports what errno says about the failed operation, as perror does, after
 // closing everything; errno is kept from before the closing.
 int failWithErrno(Run& run, const char* what) {
     int error = errno;
-    closeFiles(run);
+    int leftover = closeFiles(run);
     errno = error;
     std::perror(what);
+    reportLeftover(run, leftover);
     return 1;
 }
 
 int failWithMessage(Run& run, const char* message, std::FILE* stream) {
-    closeFiles(run);
+    int leftover = closeFiles(run);
     std::fputs(message, stream);
+    reportLeftover(run, leftover);
     return 1;
 }
 
@@ -78,14 +89,14 @@ int openOutput(Run& run) {
     if (isSameFile(run.reader.file, run.outputPath)) {
         return failWithMessage(run, kSameFileError, stderr);
     }
-    run.out = std::fopen(run.outputPath, "wb");
-    if (!run.out) {
+    if (!openOutputFile(run.outputPath, run.out)) {
         int error = errno;
-        closeFiles(run);
+        int leftover = closeFiles(run);
         std::fprintf(stderr, "%s %s: %s\n", kOutputError, run.outputPath, std::strerror(error));
+        reportLeftover(run, leftover);
         return 1;
     }
-    if (!writeHeaderTemplate(run.out)) return failWithErrno(run, kWriteError);
+    if (!writeHeaderTemplate(run.out.stream)) return failWithErrno(run, kWriteError);
     return 0;
 }
 
@@ -115,18 +126,16 @@ void decodeQuietFrames(Run& run) {
     run.totalFrames += frames;
 }
 
+// The input is closed first and with care, so that no failure passes as
+// success; then the complete WAV file takes the output's place.
 int finishRun(Run& run) {
-    if (!finishFile(run.out, run.pcm, run.framesInBuffer, run.totalFrames)) {
+    if (!finishFile(run.out.stream, run.pcm, run.framesInBuffer, run.totalFrames)) {
         return failWithErrno(run, kWriteError);
     }
-    // A buffered stream may report a full disk only when closed; the input
-    // is closed with the same care, so no failure passes as success.
-    std::FILE* out = run.out;
-    run.out = nullptr;
-    if (std::fclose(out) != 0) return failWithErrno(run, kWriteError);
     std::FILE* in = run.reader.file;
     run.reader.file = nullptr;
     if (std::fclose(in) != 0) return failWithErrno(run, kInputError);
+    if (!commitOutputFile(run.out)) return failWithErrno(run, kWriteError);
     std::fputs(kDoneLine, stdout);
     return 0;
 }
@@ -146,7 +155,7 @@ int convertFrames(Run& run) {
         if (delivered == 0) return finishRun(run);
         if (run.totalFrames == kMaxWavFrames) return failWithMessage(run, kTooLongError, stderr);
         if (run.framesInBuffer == kPcmBufferFrames) {
-            if (!flushFullBuffer(run.out, run.pcm)) return failWithErrno(run, kWriteError);
+            if (!flushFullBuffer(run.out.stream, run.pcm)) return failWithErrno(run, kWriteError);
             run.framesInBuffer = 0;
         }
         decodeFrame(width, run.frame, nextSlot(run), run.state);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times whole conversions of a 32 MiB 4-bit recorder file (random frames):
 # Tovrik, ffmpeg's IMA decoder on the same frames, and the copy floor (read
-# the input, write as many bytes as the WAV holds), interleaved five times.
-# Prints median ratios, Tovrik's peak RSS, and the 3- and 5-bit cost per
+# the input, write as many bytes as the WAV holds into a new file, sync it,
+# rename it over the output: the file-system work Tovrik does), interleaved
+# five times. Every round replaces the previous round's output. Prints
+# median ratios and times, Tovrik's peak RSS, and the 3- and 5-bit cost per
 # output byte against the 4-bit one.
 #   bash bench/compare.sh            (needs ffmpeg and /usr/bin/time)
 set -euo pipefail
@@ -72,6 +74,7 @@ per_byte() {  # width -> median seconds per output byte, relative to 4-bit
 printf '\n| Measure (median of %d interleaved runs) | Value |\n|---|---|\n' "$rounds"
 printf '| Tovrik / ffmpeg, 32 MiB 4-bit | %s |\n' "$(ratio "$t4" "$ff")"
 printf '| Tovrik / copy floor | %s |\n' "$(ratio "$t4" "$floor")"
+printf '| Tovrik, ffmpeg, copy floor (seconds) | %.3f, %.3f, %.3f |\n' "$t4" "$ff" "$floor"
 printf '| Tovrik peak RSS | %d KiB |\n' "$rss"
 printf '| 3-bit cost per output byte / 4-bit | %s |\n' "$(per_byte 3)"
 printf '| 5-bit cost per output byte / 4-bit | %s |\n' "$(per_byte 5)"

@@ -45,12 +45,24 @@ TEST(Large, LongestRecordingThatFitsAWavFile) {
     EXPECT_EQ(le32At(dir.path("out.wav"), 4), 4294967284u);
     unlink(dir.path("out.wav").c_str());
 
+    // Never a wrapped size, nor a WAV cut short: the output path holds
+    // what it held before, nothing or the previous file.
     makeSparseRecording(dir.path("in.rk"), kMaxWavFrames + 1);
-    RunResult tooLong = runBinary({dir.path("in.rk"), dir.path("out.wav")});
-    EXPECT_EQ(tooLong.status, 1);
-    EXPECT_EQ(tooLong.err, "Tovrik: the recording is too long for one WAV file (4 GiB); conversion stopped\n");
-    EXPECT_EQ(tooLong.out.find("Transform End"), std::string::npos);
-    EXPECT_EQ(le32At(dir.path("out.wav"), 40), 0u);  // never a wrapped size
+    const Bytes old = {'o', 'l', 'd'};
+    for (bool previous : {false, true}) {
+        SCOPED_TRACE(previous ? "over a previous output" : "no previous output");
+        if (previous) writeFile(dir.path("out.wav"), old);
+        RunResult tooLong = runBinary({dir.path("in.rk"), dir.path("out.wav")});
+        EXPECT_EQ(tooLong.status, 1);
+        EXPECT_EQ(tooLong.err, "Tovrik: the recording is too long for one WAV file (4 GiB); conversion stopped\n");
+        EXPECT_EQ(tooLong.out.find("Transform End"), std::string::npos);
+        const std::vector<std::string> expectedNames =
+            previous ? std::vector<std::string>{"in.rk", "out.wav"} : std::vector<std::string>{"in.rk"};
+        EXPECT_EQ(namesIn(dir.path("")), expectedNames);
+        if (previous) {
+            EXPECT_TRUE(readFile(dir.path("out.wav")) == old);
+        }
+    }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "tests/support.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/ffrev.h"
 #include "wav/wav_writer.h"
@@ -49,6 +53,32 @@ Bytes readFile(const std::string& path) {
 bool fileExists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> partialFilesIn(const std::string& folder) {
+    std::vector<std::string> partial;
+    for (const auto& name : namesIn(folder)) {
+        if (name[0] == '.' && name.find(".tovrik-partial-") != std::string::npos) partial.push_back(name);
+    }
+    return partial;
+}
+
+unsigned permissionBits(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
 }
 
 Bytes recorder(uint8_t widthByte, const Bytes& data) {
@@ -162,11 +192,22 @@ RunResult runBinary(const std::vector<std::string>& args, const RunOptions& opti
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    // The signal is sent before the child is reaped, so its pid cannot have
+    // passed to another process.
+    std::thread sender;
+    if (options.signal != 0) {
+        sender = std::thread([pid, &options] {
+            std::this_thread::sleep_for(std::chrono::microseconds(options.signalAfterMicroseconds));
+            kill(pid, options.signal);
+        });
+    }
     RunResult result;
     drainPipes(outPipe[0], errPipe[0], result);
+    if (sender.joinable()) sender.join();
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     return result;
 }
 

@@ -29,6 +29,11 @@ private:
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> namesIn(const std::string& folder);
+// The names in a folder that are unfinished WAV files (".*.tovrik-partial-*").
+std::vector<std::string> partialFilesIn(const std::string& folder);
+unsigned permissionBits(const std::string& path);
 
 // A recorder file: 512-byte header whose byte 0 is widthByte, then data.
 Bytes recorder(uint8_t widthByte, const Bytes& data);
@@ -39,6 +44,7 @@ Bytes withBlocks(const Bytes& frames, bool blockAtEnd);
 
 struct RunResult {
     int status = -1;  // exit status, or -1 if the process did not exit normally
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -46,6 +52,8 @@ struct RunResult {
 struct RunOptions {
     long long fileSizeLimit = -1;  // RLIMIT_FSIZE for the child; writes past it fail with EFBIG
     std::vector<std::string> environment;  // extra NAME=value entries
+    int signal = 0;                         // sent to the child this long after it starts:
+    long long signalAfterMicroseconds = 0;  // a user's Ctrl-C, a kill
 };
 
 // The binary the tests run: the one built beside them, or the one named by

@@ -51,3 +51,41 @@ TOVRIK_TEST_WRAPPER=wine TOVRIK_TEST_BINARY=$exe "$build/tests/tovrik_tests" \
   --gtest_filter='Cli.*:FfRev.*:Progress.*:-Cli.EveryWriteFailureIsReported:Cli.UnusableFilesAreReportedWithTheSystemsReason' \
   --gtest_brief=1
 echo "windows: Tovrik.exe under wine: same WAV and console bytes as the Linux build; command-line tests passed"
+
+# Replacing the output: a finished conversion takes the old file's place,
+# a failed or interrupted one leaves it as it was and no partial file.
+work=$(mktemp -d)
+old=$work/old.wav
+printf 'old wav' >"$old"
+{ printf '\x04'; head -c 511 /dev/zero; head -c 8000000 /dev/urandom; } >"$work/long.rk"
+"$build/Tovrik" samples/demo.rk "$work/linux.wav" >/dev/null
+no_partial() { ! ls -A "$work" | grep -q 'tovrik-partial'; }
+cp "$old" "$work/out.wav"
+wine "$exe" samples/demo.rk "$work/out.wav" >/dev/null
+cmp "$work/linux.wav" "$work/out.wav" && no_partial
+cp "$old" "$work/out.wav"
+# A file-size limit makes a write fail (EFBIG, the signal ignored).
+if (trap '' XFSZ; ulimit -f 100; wine "$exe" "$work/long.rk" "$work/out.wav" >/dev/null 2>"$work/err"); then
+  echo "windows: a write past the file-size limit passed as success" >&2
+  exit 1
+fi
+grep -q '^Write Error!!: ' "$work/err" && cmp "$old" "$work/out.wav" && no_partial
+# Ctrl-C (wine turns SIGINT into the console event) once the partial file
+# exists: the old file stays, the partial file goes. The event may come too
+# late, and then the conversion is complete.
+cp "$old" "$work/out.wav"
+wine "$exe" "$work/long.rk" "$work/out.wav" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 500); do ls -A "$work" | grep -q 'tovrik-partial' && break; sleep 0.01; done
+kill -INT "$pid"
+status=0
+wait "$pid" || status=$?
+no_partial
+if [ "$status" -eq 0 ]; then
+  "$build/Tovrik" "$work/long.rk" "$work/linux-long.wav" >/dev/null
+  cmp "$work/linux-long.wav" "$work/out.wav"
+else
+  cmp "$old" "$work/out.wav"
+fi
+rm -rf "$work"
+echo "windows: replaces an existing output; a failed run (status 1) leaves it intact; Ctrl-C (status $status) leaves the old or the complete file, no partial"

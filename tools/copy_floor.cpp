@@ -1,9 +1,15 @@
 // The floor a converter cannot beat: read every byte of the input and write
 // as many bytes as the WAV file would hold, both in 64 KiB blocks, with no
-// decoding at all. Used by bench/compare.sh.
+// decoding at all. It stores the result as Tovrik does: into a new file
+// beside the output, synced to disk, closed, then renamed over the output.
+// Used by bench/compare.sh.
 //   copy_floor INPUT OUTPUT OUTPUT_BYTES
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -11,8 +17,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: copy_floor INPUT OUTPUT OUTPUT_BYTES\n");
         return 2;
     }
+    std::string partial = std::string(argv[2]) + ".copy-floor-partial";
     std::FILE* in = std::fopen(argv[1], "rb");
-    std::FILE* out = std::fopen(argv[2], "wb");
+    int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!in || !out) {
         std::perror("copy_floor");
         return 1;
@@ -26,5 +34,7 @@ int main(int argc, char** argv) {
         if (std::fwrite(block.data(), 1, n, out) != n) return 1;
         left -= n;
     }
-    return std::fclose(out) == 0 && std::fclose(in) == 0 ? 0 : 1;
+    bool stored = std::fflush(out) == 0 && fsync(fd) == 0;
+    stored = std::fclose(out) == 0 && stored && std::rename(partial.c_str(), argv[2]) == 0;
+    return stored && std::fclose(in) == 0 ? 0 : 1;
 }
