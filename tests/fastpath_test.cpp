@@ -2,11 +2,13 @@
 // reading: one small read per frame, a 512-byte jump whenever the count of
 // frame bytes lands on 12288, each frame decoded by the plain decoder. Long
 // random streams cross many input blocks, PCM buffers and FF/REV blocks.
+// Runs once for each decoder kernel this machine supports.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
+#include "adpcm/kernels.h"
 #include "app/run.h"
 #include "tests/support.h"
 
@@ -35,7 +37,18 @@ std::vector<int16_t> modelSamples(const Bytes& file, int width, bool blocks) {
     }
 }
 
-TEST(FastPath, LongRandomStreamsMatchTheModel) {
+class FastPath : public ::testing::TestWithParam<DecoderKernel> {
+protected:
+    void SetUp() override {
+        if (!kernelSupported(GetParam())) {
+            GTEST_SKIP() << "the " << kernelName(GetParam()) << " kernel is not in this build or not on this processor";
+        }
+        useKernel(GetParam());
+    }
+    void TearDown() override { useKernel(bestKernel()); }
+};
+
+TEST_P(FastPath, LongRandomStreamsMatchTheModel) {
     std::mt19937 random(77);
     TempDir dir;
     for (int width = 3; width <= 5; ++width) {
@@ -57,6 +70,9 @@ TEST(FastPath, LongRandomStreamsMatchTheModel) {
         }
     }
 }
+
+std::string kernelParamName(const ::testing::TestParamInfo<DecoderKernel>& info) { return kernelName(info.param); }
+INSTANTIATE_TEST_SUITE_P(Kernels, FastPath, ::testing::ValuesIn(kDecoderKernels), kernelParamName);
 
 }  // namespace
 }  // namespace tovrik::test
