@@ -81,9 +81,9 @@ constexpr Bytes64 kStepLow[2] = {stepBytes(0, 0), stepBytes(1, 0)};
 constexpr Bytes64 kStepHigh[2] = {stepBytes(0, 8), stepBytes(1, 8)};
 
 // Interleaves low and high step bytes into 16-bit steps: lanes 0-31, 32-63.
-constexpr Bytes64 interleave(int half) {
+constexpr Bytes64 interleave(size_t half) {
     Bytes64 bytes{};
-    for (int w = 0; w < 32; ++w) {
+    for (size_t w = 0; w < 32; ++w) {
         bytes[2 * w] = static_cast<uint8_t>(32 * half + w);
         bytes[2 * w + 1] = static_cast<uint8_t>(64 + 32 * half + w);
     }
@@ -199,7 +199,7 @@ TOVRIK_AVX512_INLINE void unpackFrameCodes(const Block& block, int step, __mmask
     bool lastNearEnd = ((active >> 63) & 1) != 0 &&
                        (block.firstFrame[kLanes - 1] + step) * W + 8 > block.frameCount * W;
     __m512i rows[8];
-    for (int j = 0; j < 8; ++j) {
+    for (size_t j = 0; j < 8; ++j) {
         auto lanes = static_cast<__mmask8>(active >> (8 * j));
         if (j == 7 && lastNearEnd) lanes &= 0x7F;
         rows[j] = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), lanes, _mm512_load_si512(block.firstByte + 8 * j),
@@ -216,14 +216,14 @@ TOVRIK_AVX512_INLINE void unpackFrameCodes(const Block& block, int step, __mmask
         rows[j] = _mm512_and_si512(_mm512_multishift_epi64_epi8(load(kCodeShifts[W - 3]), bits), codeMask);
     }
     __m512i round1[4][2], round2[2][2][2];
-    for (int p = 0; p < 4; ++p) {
-        for (int h = 0; h < 2; ++h) {
+    for (size_t p = 0; p < 4; ++p) {
+        for (size_t h = 0; h < 2; ++h) {
             round1[p][h] = _mm512_permutex2var_epi8(rows[2 * p], load(kTranspose[0][h]), rows[2 * p + 1]);
         }
     }
-    for (int q = 0; q < 2; ++q) {
-        for (int h = 0; h < 2; ++h) {
-            for (int g = 0; g < 2; ++g) {
+    for (size_t q = 0; q < 2; ++q) {
+        for (size_t h = 0; h < 2; ++h) {
+            for (size_t g = 0; g < 2; ++g) {
                 round2[q][h][g] = _mm512_permutex2var_epi8(round1[2 * q][h], load(kTranspose[1][g]), round1[2 * q + 1][h]);
             }
         }
@@ -290,7 +290,7 @@ TOVRIK_AVX512_INLINE __m512i difference(__m512i step, const __mmask32 magnitudeB
     return diff;
 }
 
-TOVRIK_AVX512_INLINE void composePredictorMove(PredictorMaps& maps, int h, __m512i diff, __mmask32 negative,
+TOVRIK_AVX512_INLINE void composePredictorMove(PredictorMaps& maps, size_t h, __m512i diff, __mmask32 negative,
                                                __mmask32 active) {
     negative &= active;
     __m512i added = _mm512_mask_add_epi16(maps.move[h], active, maps.move[h], diff);
@@ -332,7 +332,7 @@ TOVRIK_AVX512_INLINE PredictorMaps runIndexChainsAndComposePredictorMaps(const B
             __mmask64 negative = _mm512_test_epi8_mask(code, _mm512_set1_epi8(static_cast<char>(1 << (W - 1))));
             __mmask64 magnitude[W - 1];
             for (int j = 0; j < W - 1; ++j) magnitude[j] = _mm512_test_epi8_mask(code, _mm512_set1_epi8(1 << (W - 2 - j)));
-            for (int h = 0; h < 2; ++h) {
+            for (size_t h = 0; h < 2; ++h) {
                 __mmask32 bits[W - 1];
                 for (int j = 0; j < W - 1; ++j) bits[j] = static_cast<__mmask32>(magnitude[j] >> (32 * h));
                 __m512i diff = difference<W>(steps16[h], bits);
@@ -348,7 +348,7 @@ TOVRIK_AVX512_INLINE PredictorMaps runIndexChainsAndComposePredictorMaps(const B
 // Step 4: carries the predictor through the segments' maps in order.
 TOVRIK_AVX512_INLINE void findStartPredictors(const PredictorMaps& maps, Scratch& scratch, AdpcmState& state) {
     alignas(64) uint16_t move[kLanes], from[kLanes], to[kLanes];
-    for (int h = 0; h < 2; ++h) {
+    for (size_t h = 0; h < 2; ++h) {
         _mm512_store_si512(move + 32 * h, maps.move[h]);
         _mm512_store_si512(from + 32 * h, _mm512_sub_epi16(maps.low[h], maps.move[h]));
         _mm512_store_si512(to + 32 * h, _mm512_sub_epi16(maps.high[h], maps.move[h]));
@@ -366,18 +366,18 @@ TOVRIK_AVX512_INLINE void findStartPredictors(const PredictorMaps& maps, Scratch
 // the eight samples of one lane: out[q] quarter g is lane 8g + q.
 TOVRIK_AVX512_INLINE void transposeQuarters(const __m512i in[8], __m512i out[8]) {
     __m512i pairs[8], quads[8];
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         pairs[2 * i] = _mm512_unpacklo_epi16(in[2 * i], in[2 * i + 1]);      // lanes 0-3
         pairs[2 * i + 1] = _mm512_unpackhi_epi16(in[2 * i], in[2 * i + 1]);  // lanes 4-7
     }
-    for (int half = 0; half < 2; ++half) {  // times 0-3, then 4-7
+    for (size_t half = 0; half < 2; ++half) {  // times 0-3, then 4-7
         const __m512i* p = pairs + 4 * half;
         quads[4 * half + 0] = _mm512_unpacklo_epi32(p[0], p[2]);  // lanes 0, 1
         quads[4 * half + 1] = _mm512_unpackhi_epi32(p[0], p[2]);  // lanes 2, 3
         quads[4 * half + 2] = _mm512_unpacklo_epi32(p[1], p[3]);  // lanes 4, 5
         quads[4 * half + 3] = _mm512_unpackhi_epi32(p[1], p[3]);  // lanes 6, 7
     }
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         out[2 * i] = _mm512_unpacklo_epi64(quads[i], quads[4 + i]);
         out[2 * i + 1] = _mm512_unpackhi_epi64(quads[i], quads[4 + i]);
     }
@@ -412,7 +412,7 @@ TOVRIK_AVX512_INLINE void runPredictorChains(const Block& block, const Scratch& 
         for (int k = 0; k < 8; ++k) {
             int t = step * 8 + k;
             __mmask64 negative = _mm512_test_epi8_mask(_mm512_load_si512(scratch.codes[t]), signBit) & active;
-            for (int h = 0; h < 2; ++h) {
+            for (size_t h = 0; h < 2; ++h) {
                 __m512i diff = _mm512_load_si512(scratch.diffs[t] + 32 * h);
                 auto lanes = static_cast<__mmask32>(active >> (32 * h));
                 __m512i added = _mm512_mask_adds_epu16(predictor[h], lanes, predictor[h], diff);
@@ -443,7 +443,7 @@ TOVRIK_AVX512_TARGET void decodeBlock(const uint8_t* frames, size_t frameCount, 
 // of kMaxSegmentFrames frames.
 TOVRIK_AVX512_TARGET void decodeInBlocks(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
                                          AdpcmState& state) {
-    Scratch scratch;  // cppcheck-suppress unassignedVariable ; written by the steps before it is read
+    Scratch scratch;  // written by each step before the next reads it
     constexpr size_t kMaxBlockFrames = static_cast<size_t>(kLanes) * kMaxSegmentFrames;
     size_t blocks = (frameCount + kMaxBlockFrames - 1) / kMaxBlockFrames;
     for (size_t b = 0; b < blocks; ++b) {

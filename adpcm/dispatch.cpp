@@ -1,7 +1,5 @@
 // Which kernel decodeFrames runs: the fastest one the processor supports,
 // chosen once, at start-up. Callers never see the choice.
-#include <initializer_list>
-
 #include "adpcm/kernels.h"
 
 namespace tovrik {
@@ -40,9 +38,8 @@ bool kernelSupported(DecoderKernel kernel) {
 }
 
 DecoderKernel bestKernel() {
-    for (DecoderKernel kernel : {DecoderKernel::Avx512, DecoderKernel::Sse2}) {
-        if (kernelSupported(kernel)) return kernel;
-    }
+    if (kernelSupported(DecoderKernel::Avx512)) return DecoderKernel::Avx512;
+    if (kernelSupported(DecoderKernel::Sse2)) return DecoderKernel::Sse2;
     return DecoderKernel::Portable;
 }
 

@@ -72,7 +72,8 @@ if command -v cppcheck >/dev/null; then
   # The tables' members are read inside function templates, which cppcheck
   # does not follow.
   cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --quiet \
-    --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp adpcm wav app tools
+    --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp \
+    --suppress=unusedStructMember:adpcm/decode_avx512.cpp adpcm wav app tools
   passed=$((passed + 1))
 else
   skipped+=("cppcheck (not installed)")
