@@ -56,12 +56,17 @@ void kernel(benchmark::State& state, tovrik::DecoderKernel which) {
     tovrik::useKernel(tovrik::bestKernel());
 }
 
-// Collects each run's time per sample so the comparison can be printed last.
+// Collects each run's time per sample (the median when repeated) so the
+// comparison can be printed last.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) perSample_[run.benchmark_name()] = run.counters.at("ns/sample") * 1e9;
+        for (const auto& run : runs) {
+            // With --benchmark_repetitions, the median stands for the name.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            perSample_[run.run_name.str()] = run.counters.at("ns/sample") * 1e9;
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
