@@ -183,14 +183,14 @@ Block layOutBlock(int width, const uint8_t* frames, size_t frameCount, int16_t* 
     return block;
 }
 
-// The lanes whose segment has a frame at this step.
-__mmask64 activeLanes(const Block& block, int step) {
-    if (step < block.fullSteps) return ~__mmask64{0};
-    return (__mmask64{1} << block.longSegments) - 1;
-}
+// Every step but the last runs all lanes; the last, if some segments are
+// one frame longer, only theirs. A mask that is all ones is known at
+// compile time, so the full steps pay nothing for masking.
+constexpr __mmask64 kAllLanes = ~__mmask64{0};
+__mmask64 longSegmentLanes(const Block& block) { return (__mmask64{1} << block.longSegments) - 1; }
 
-// Step 1, first half: frame `step` of every segment, 8 bytes read per
-// frame; then its eight codes, code k of every lane in codes[k].
+// Frame `step` of every segment, read 8 bytes at a time, cut into its
+// eight codes: code k of every lane in codes[k].
 template <int W>
 TOVRIK_AVX512_INLINE void unpackFrameCodes(const Block& block, int step, __mmask64 active, __m512i codes[8]) {
     const uint8_t* base = block.frames + static_cast<size_t>(step) * W;
@@ -244,22 +244,24 @@ TOVRIK_AVX512_INLINE void composeIndexMove(IndexMaps& maps, __m512i move, __mmas
     maps.high = _mm512_mask_max_epi8(maps.high, active, _mm512_adds_epi8(maps.high, move), floor);
 }
 
-// Step 1: unpack every code into the scratch rows; compose each segment's
-// index map.
+template <int W>
+TOVRIK_AVX512_INLINE void unpackStep(const Block& block, Scratch& scratch, IndexMaps& maps, int step,
+                                     __mmask64 active) {
+    __m512i codes[8];
+    unpackFrameCodes<W>(block, step, active, codes);
+    for (int k = 0; k < 8; ++k) {
+        _mm512_store_si512(scratch.codes[step * 8 + k], codes[k]);
+        composeIndexMove(maps, _mm512_permutexvar_epi8(codes[k], load(kIndexMoves[W - 3])), active);
+    }
+}
+
+// Step 1: unpacks every code into the scratch rows; composes each
+// segment's index map.
 template <int W>
 TOVRIK_AVX512_INLINE IndexMaps unpackCodesAndComposeIndexMaps(const Block& block, Scratch& scratch) {
     IndexMaps maps{_mm512_setzero_si512(), _mm512_set1_epi8(kIndexOffset), _mm512_set1_epi8(127)};
-    const __m512i moves = load(kIndexMoves[W - 3]);
-    int steps = block.fullSteps + (block.longSegments > 0 ? 1 : 0);
-    for (int step = 0; step < steps; ++step) {
-        __mmask64 active = activeLanes(block, step);
-        __m512i codes[8];
-        unpackFrameCodes<W>(block, step, active, codes);
-        for (int k = 0; k < 8; ++k) {
-            _mm512_store_si512(scratch.codes[step * 8 + k], codes[k]);
-            composeIndexMove(maps, _mm512_permutexvar_epi8(codes[k], moves), active);
-        }
-    }
+    for (int step = 0; step < block.fullSteps; ++step) unpackStep<W>(block, scratch, maps, step, kAllLanes);
+    if (block.longSegments > 0) unpackStep<W>(block, scratch, maps, block.fullSteps, longSegmentLanes(block));
     return maps;
 }
 
@@ -301,6 +303,36 @@ TOVRIK_AVX512_INLINE void composePredictorMove(PredictorMaps& maps, size_t h, __
     maps.high[h] = _mm512_mask_subs_epu16(added, negative, maps.high[h], diff);
 }
 
+template <int W>
+TOVRIK_AVX512_INLINE void indexStep(Scratch& scratch, __m512i& index, PredictorMaps& maps, int step,
+                                    __mmask64 active) {
+    const __m512i moves = load(kIndexMoves[W - 3]);
+    const __m512i floor = _mm512_set1_epi8(kIndexOffset);
+    const __m512i stepLow0 = load(kStepLow[0]), stepLow1 = load(kStepLow[1]);
+    const __m512i stepHigh0 = load(kStepHigh[0]), stepHigh1 = load(kStepHigh[1]);
+    const __m512i interleave0 = load(kInterleave[0]), interleave1 = load(kInterleave[1]);
+    for (int t = step * 8; t < step * 8 + 8; ++t) {
+        __m512i code = _mm512_load_si512(scratch.codes[t]);
+        __m512i low = _mm512_permutex2var_epi8(stepLow0, index, stepLow1);
+        __m512i high = _mm512_permutex2var_epi8(stepHigh0, index, stepHigh1);
+        index = _mm512_mask_max_epi8(index, active, _mm512_adds_epi8(index, _mm512_permutexvar_epi8(code, moves)),
+                                     floor);
+        __m512i steps16[2] = {_mm512_permutex2var_epi8(low, interleave0, high),
+                              _mm512_permutex2var_epi8(low, interleave1, high)};
+        __mmask64 negative = _mm512_test_epi8_mask(code, _mm512_set1_epi8(static_cast<char>(1 << (W - 1))));
+        __mmask64 magnitude[W - 1];
+        for (int j = 0; j < W - 1; ++j) magnitude[j] = _mm512_test_epi8_mask(code, _mm512_set1_epi8(1 << (W - 2 - j)));
+        for (size_t h = 0; h < 2; ++h) {
+            __mmask32 bits[W - 1];
+            for (int j = 0; j < W - 1; ++j) bits[j] = static_cast<__mmask32>(magnitude[j] >> (32 * h));
+            __m512i diff = difference<W>(steps16[h], bits);
+            _mm512_store_si512(scratch.diffs[t] + 32 * h, diff);
+            composePredictorMove(maps, h, diff, static_cast<__mmask32>(negative >> (32 * h)),
+                                 static_cast<__mmask32>(active >> (32 * h)));
+        }
+    }
+}
+
 // Step 3: runs the index chains from their starting indices; looks up each
 // code's step and forms its difference, kept in the scratch rows; composes
 // each segment's predictor map.
@@ -312,36 +344,9 @@ TOVRIK_AVX512_INLINE PredictorMaps runIndexChainsAndComposePredictorMaps(const B
         maps.low[h] = _mm512_setzero_si512();
         maps.high[h] = _mm512_set1_epi16(-1);
     }
-    const __m512i moves = load(kIndexMoves[W - 3]);
-    const __m512i floor = _mm512_set1_epi8(kIndexOffset);
-    const __m512i stepLow0 = load(kStepLow[0]), stepLow1 = load(kStepLow[1]);
-    const __m512i stepHigh0 = load(kStepHigh[0]), stepHigh1 = load(kStepHigh[1]);
-    const __m512i interleave0 = load(kInterleave[0]), interleave1 = load(kInterleave[1]);
     __m512i index = _mm512_load_si512(scratch.startIndex);
-    int steps = block.fullSteps + (block.longSegments > 0 ? 1 : 0);
-    for (int step = 0; step < steps; ++step) {
-        __mmask64 active = activeLanes(block, step);
-        for (int t = step * 8; t < step * 8 + 8; ++t) {
-            __m512i code = _mm512_load_si512(scratch.codes[t]);
-            __m512i low = _mm512_permutex2var_epi8(stepLow0, index, stepLow1);
-            __m512i high = _mm512_permutex2var_epi8(stepHigh0, index, stepHigh1);
-            index = _mm512_mask_max_epi8(index, active, _mm512_adds_epi8(index, _mm512_permutexvar_epi8(code, moves)),
-                                         floor);
-            __m512i steps16[2] = {_mm512_permutex2var_epi8(low, interleave0, high),
-                                  _mm512_permutex2var_epi8(low, interleave1, high)};
-            __mmask64 negative = _mm512_test_epi8_mask(code, _mm512_set1_epi8(static_cast<char>(1 << (W - 1))));
-            __mmask64 magnitude[W - 1];
-            for (int j = 0; j < W - 1; ++j) magnitude[j] = _mm512_test_epi8_mask(code, _mm512_set1_epi8(1 << (W - 2 - j)));
-            for (size_t h = 0; h < 2; ++h) {
-                __mmask32 bits[W - 1];
-                for (int j = 0; j < W - 1; ++j) bits[j] = static_cast<__mmask32>(magnitude[j] >> (32 * h));
-                __m512i diff = difference<W>(steps16[h], bits);
-                _mm512_store_si512(scratch.diffs[t] + 32 * h, diff);
-                composePredictorMove(maps, h, diff, static_cast<__mmask32>(negative >> (32 * h)),
-                                     static_cast<__mmask32>(active >> (32 * h)));
-            }
-        }
-    }
+    for (int step = 0; step < block.fullSteps; ++step) indexStep<W>(scratch, index, maps, step, kAllLanes);
+    if (block.longSegments > 0) indexStep<W>(scratch, index, maps, block.fullSteps, longSegmentLanes(block));
     return maps;
 }
 
@@ -398,34 +403,37 @@ TOVRIK_AVX512_INLINE void storeFrames(const Block& block, int step, int firstLan
     }
 }
 
-// Step 5: runs the predictor chains from their starting predictors and
-// writes each segment's frames of samples where they belong.
 template <int W>
-TOVRIK_AVX512_INLINE void runPredictorChains(const Block& block, const Scratch& scratch) {
+TOVRIK_AVX512_INLINE void predictorStep(const Block& block, const Scratch& scratch, __m512i predictor[2], int step,
+                                        __mmask64 active) {
     const __m512i signBit = _mm512_set1_epi8(static_cast<char>(1 << (W - 1)));
     const __m512i offset = _mm512_set1_epi16(static_cast<int16_t>(kPredictorOffset));
-    __m512i predictor[2] = {_mm512_load_si512(scratch.startPredictor), _mm512_load_si512(scratch.startPredictor + 32)};
-    int steps = block.fullSteps + (block.longSegments > 0 ? 1 : 0);
-    for (int step = 0; step < steps; ++step) {
-        __mmask64 active = activeLanes(block, step);
-        __m512i samples[2][8];
-        for (int k = 0; k < 8; ++k) {
-            int t = step * 8 + k;
-            __mmask64 negative = _mm512_test_epi8_mask(_mm512_load_si512(scratch.codes[t]), signBit) & active;
-            for (size_t h = 0; h < 2; ++h) {
-                __m512i diff = _mm512_load_si512(scratch.diffs[t] + 32 * h);
-                auto lanes = static_cast<__mmask32>(active >> (32 * h));
-                __m512i added = _mm512_mask_adds_epu16(predictor[h], lanes, predictor[h], diff);
-                predictor[h] = _mm512_mask_subs_epu16(added, static_cast<__mmask32>(negative >> (32 * h)), predictor[h], diff);
-                samples[h][k] = _mm512_xor_si512(predictor[h], offset);
-            }
-        }
-        for (int h = 0; h < 2; ++h) {
-            __m512i rows[8];
-            transposeQuarters(samples[h], rows);
-            storeFrames(block, step, 32 * h, rows, active);
+    __m512i samples[2][8];
+    for (int k = 0; k < 8; ++k) {
+        int t = step * 8 + k;
+        __mmask64 negative = _mm512_test_epi8_mask(_mm512_load_si512(scratch.codes[t]), signBit) & active;
+        for (size_t h = 0; h < 2; ++h) {
+            __m512i diff = _mm512_load_si512(scratch.diffs[t] + 32 * h);
+            auto lanes = static_cast<__mmask32>(active >> (32 * h));
+            __m512i added = _mm512_mask_adds_epu16(predictor[h], lanes, predictor[h], diff);
+            predictor[h] = _mm512_mask_subs_epu16(added, static_cast<__mmask32>(negative >> (32 * h)), predictor[h], diff);
+            samples[h][k] = _mm512_xor_si512(predictor[h], offset);
         }
     }
+    for (size_t h = 0; h < 2; ++h) {
+        __m512i rows[8];
+        transposeQuarters(samples[h], rows);
+        storeFrames(block, step, static_cast<int>(32 * h), rows, active);
+    }
+}
+
+// Step 5: runs the predictor chains from their starting predictors and
+// puts each segment's frames of samples back where they belong.
+template <int W>
+TOVRIK_AVX512_INLINE void runPredictorChainsAndReorderSamples(const Block& block, const Scratch& scratch) {
+    __m512i predictor[2] = {_mm512_load_si512(scratch.startPredictor), _mm512_load_si512(scratch.startPredictor + 32)};
+    for (int step = 0; step < block.fullSteps; ++step) predictorStep<W>(block, scratch, predictor, step, kAllLanes);
+    if (block.longSegments > 0) predictorStep<W>(block, scratch, predictor, block.fullSteps, longSegmentLanes(block));
 }
 
 template <int W>
@@ -436,7 +444,7 @@ TOVRIK_AVX512_TARGET void decodeBlock(const uint8_t* frames, size_t frameCount, 
     findStartIndices(indexMaps, scratch, state);
     PredictorMaps predictorMaps = runIndexChainsAndComposePredictorMaps<W>(block, scratch);
     findStartPredictors(predictorMaps, scratch, state);
-    runPredictorChains<W>(block, scratch);
+    runPredictorChainsAndReorderSamples<W>(block, scratch);
 }
 
 // Calls are split into blocks of near-equal size, none over 64 segments
