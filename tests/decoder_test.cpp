@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "adpcm/kernels.h"
+#include "tests/kernel_fixture.h"
 
 namespace tovrik {
 namespace {
@@ -111,18 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Decoders, DecoderTest,
                          ::testing::Values(&decodeFrame, &decodeFrameReference), decoderName);
 
 // Every kernel this machine supports, forced in turn, against the plain
-// decoder. A kernel that is not compiled in or that the processor lacks is
-// reported as skipped, never as passed.
-class KernelTest : public ::testing::TestWithParam<DecoderKernel> {
-protected:
-    void SetUp() override {
-        if (!kernelSupported(GetParam())) {
-            GTEST_SKIP() << "the " << kernelName(GetParam()) << " kernel is not in this build or not on this processor";
-        }
-        useKernel(GetParam());
-    }
-    void TearDown() override { useKernel(bestKernel()); }
-};
+// decoder.
+class KernelTest : public ForcedKernel {};
 
 // The plain decoder over a whole stream, frame by frame.
 Samples referenceSamples(int width, const std::vector<uint8_t>& data, AdpcmState& state) {
@@ -250,8 +241,7 @@ TEST_P(KernelTest, StateCarriesAcrossCallsOfEverySize) {
     }
 }
 
-std::string kernelParamName(const ::testing::TestParamInfo<DecoderKernel>& info) { return kernelName(info.param); }
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::ValuesIn(kDecoderKernels), kernelParamName);
+TOVRIK_FOR_EACH_KERNEL(KernelTest);
 
 }  // namespace
 }  // namespace tovrik

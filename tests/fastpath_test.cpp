@@ -8,8 +8,8 @@
 #include <cstring>
 #include <random>
 
-#include "adpcm/kernels.h"
 #include "app/run.h"
+#include "tests/kernel_fixture.h"
 #include "tests/support.h"
 
 namespace tovrik::test {
@@ -37,16 +37,7 @@ std::vector<int16_t> modelSamples(const Bytes& file, int width, bool blocks) {
     }
 }
 
-class FastPath : public ::testing::TestWithParam<DecoderKernel> {
-protected:
-    void SetUp() override {
-        if (!kernelSupported(GetParam())) {
-            GTEST_SKIP() << "the " << kernelName(GetParam()) << " kernel is not in this build or not on this processor";
-        }
-        useKernel(GetParam());
-    }
-    void TearDown() override { useKernel(bestKernel()); }
-};
+class FastPath : public ForcedKernel {};
 
 TEST_P(FastPath, LongRandomStreamsMatchTheModel) {
     std::mt19937 random(77);
@@ -71,8 +62,7 @@ TEST_P(FastPath, LongRandomStreamsMatchTheModel) {
     }
 }
 
-std::string kernelParamName(const ::testing::TestParamInfo<DecoderKernel>& info) { return kernelName(info.param); }
-INSTANTIATE_TEST_SUITE_P(Kernels, FastPath, ::testing::ValuesIn(kDecoderKernels), kernelParamName);
+TOVRIK_FOR_EACH_KERNEL(FastPath);
 
 }  // namespace
 }  // namespace tovrik::test
