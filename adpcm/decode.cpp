@@ -1,5 +1,5 @@
-// The scalar decoders (portable and SSE2; decode_avx512.cpp holds the
-// vector kernel, dispatch.cpp chooses). Two serial chains limit the speed of ADPCM decoding:
+// The frame-by-frame decoders (portable and SSE2) and the choice of kernel
+// at start-up (decode_avx512.cpp holds the vector kernel). Two serial chains limit the speed of ADPCM decoding:
 // the step index, which each code moves, and the predictor, which each code
 // moves and clamps. Both are shortened here with tables worked out once, at
 // compile time; the plain code-by-code decoder in reference.cpp is the
@@ -144,5 +144,63 @@ void decodeFramesSse2(int codeWidth, const uint8_t* frames, size_t frameCount, i
     decodeFramesWith<LanePredictor>(codeWidth, frames, frameCount, samples, state);
 }
 #endif
+
+// Which kernel decodeFrames runs: the fastest one the processor supports,
+// chosen once, at start-up. Callers never see the choice.
+namespace {
+
+FramesDecoder decoderOf(DecoderKernel kernel) {
+    switch (kernel) {
+#ifdef TOVRIK_AVX512_KERNEL
+        case DecoderKernel::Avx512: return &decodeFramesAvx512;
+#endif
+#ifdef TOVRIK_SSE2_KERNEL
+        case DecoderKernel::Sse2: return &decodeFramesSse2;
+#endif
+        case DecoderKernel::Portable: return &decodeFramesPortable;
+        default: return nullptr;
+    }
+}
+
+// Set during static initialisation, before main; changed only by useKernel.
+FramesDecoder chosenDecoder = decoderOf(bestKernel());
+
+}  // namespace
+
+const char* kernelName(DecoderKernel kernel) {
+    switch (kernel) {
+        case DecoderKernel::Portable: return "portable";
+        case DecoderKernel::Sse2: return "sse2";
+        case DecoderKernel::Avx512: return "avx512";
+    }
+    return "?";
+}
+
+bool kernelSupported(DecoderKernel kernel) {
+    if (decoderOf(kernel) == nullptr) return false;
+#ifdef TOVRIK_AVX512_KERNEL
+    if (kernel == DecoderKernel::Avx512) return processorRunsAvx512Vbmi();
+#endif
+    return true;
+}
+
+DecoderKernel bestKernel() {
+    if (kernelSupported(DecoderKernel::Avx512)) return DecoderKernel::Avx512;
+    if (kernelSupported(DecoderKernel::Sse2)) return DecoderKernel::Sse2;
+    return DecoderKernel::Portable;
+}
+
+void useKernel(DecoderKernel kernel) {
+    if (kernelSupported(kernel)) chosenDecoder = decoderOf(kernel);
+}
+
+void decodeFrames(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
+                  AdpcmState& state) {
+    chosenDecoder(codeWidth, frames, frameCount, samples, state);
+}
+
+void decodeFrame(int codeWidth, const uint8_t* frame, int16_t* samples, AdpcmState& state) {
+    chosenDecoder(codeWidth, frame, 1, samples, state);
+}
 
 }  // namespace tovrik
