@@ -153,7 +153,10 @@ struct Block {
 };
 
 // A block's scratch memory, written and read in order of time: row t holds
-// code t of every segment, and the size of its difference.
+// code t of every segment, and the size of its difference. Rows are aligned
+// to cache lines for speed, but read and written with unaligned loads and
+// stores all the same: GCC for 64-bit Windows does not always keep stack
+// objects as aligned as they ask.
 struct Scratch {
     alignas(64) uint8_t codes[kMaxSegmentCodes][kLanes];
     alignas(64) uint16_t diffs[kMaxSegmentCodes][kLanes];
@@ -202,7 +205,7 @@ TOVRIK_AVX512_INLINE void unpackFrameCodes(const Block& block, int step, __mmask
     for (size_t j = 0; j < 8; ++j) {
         auto lanes = static_cast<__mmask8>(active >> (8 * j));
         if (j == 7 && lastNearEnd) lanes &= 0x7F;
-        rows[j] = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), lanes, _mm512_load_si512(block.firstByte + 8 * j),
+        rows[j] = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), lanes, _mm512_loadu_si512(block.firstByte + 8 * j),
                                               base, 1);
     }
     if (lastNearEnd) {
@@ -250,7 +253,7 @@ TOVRIK_AVX512_INLINE void unpackStep(const Block& block, Scratch& scratch, Index
     __m512i codes[8];
     unpackFrameCodes<W>(block, step, active, codes);
     for (int k = 0; k < 8; ++k) {
-        _mm512_store_si512(scratch.codes[step * 8 + k], codes[k]);
+        _mm512_storeu_si512(scratch.codes[step * 8 + k], codes[k]);
         composeIndexMove(maps, _mm512_permutexvar_epi8(codes[k], load(kIndexMoves[W - 3])), active);
     }
 }
@@ -268,9 +271,9 @@ TOVRIK_AVX512_INLINE IndexMaps unpackCodesAndComposeIndexMaps(const Block& block
 // Step 2: carries the index through the segments' maps in order.
 TOVRIK_AVX512_INLINE void findStartIndices(const IndexMaps& maps, Scratch& scratch, AdpcmState& state) {
     alignas(64) uint8_t move[kLanes], from[kLanes], to[kLanes];
-    _mm512_store_si512(move, maps.move);
-    _mm512_store_si512(from, _mm512_sub_epi8(maps.low, maps.move));
-    _mm512_store_si512(to, _mm512_sub_epi8(maps.high, maps.move));
+    _mm512_storeu_si512(move, maps.move);
+    _mm512_storeu_si512(from, _mm512_sub_epi8(maps.low, maps.move));
+    _mm512_storeu_si512(to, _mm512_sub_epi8(maps.high, maps.move));
     auto index = static_cast<uint8_t>(state.index + kIndexOffset);
     for (int l = 0; l < kLanes; ++l) {
         scratch.startIndex[l] = index;
@@ -312,7 +315,7 @@ TOVRIK_AVX512_INLINE void indexStep(Scratch& scratch, __m512i& index, PredictorM
     const __m512i stepHigh0 = load(kStepHigh[0]), stepHigh1 = load(kStepHigh[1]);
     const __m512i interleave0 = load(kInterleave[0]), interleave1 = load(kInterleave[1]);
     for (int t = step * 8; t < step * 8 + 8; ++t) {
-        __m512i code = _mm512_load_si512(scratch.codes[t]);
+        __m512i code = _mm512_loadu_si512(scratch.codes[t]);
         __m512i low = _mm512_permutex2var_epi8(stepLow0, index, stepLow1);
         __m512i high = _mm512_permutex2var_epi8(stepHigh0, index, stepHigh1);
         index = _mm512_mask_max_epi8(index, active, _mm512_adds_epi8(index, _mm512_permutexvar_epi8(code, moves)),
@@ -326,7 +329,7 @@ TOVRIK_AVX512_INLINE void indexStep(Scratch& scratch, __m512i& index, PredictorM
             __mmask32 bits[W - 1];
             for (int j = 0; j < W - 1; ++j) bits[j] = static_cast<__mmask32>(magnitude[j] >> (32 * h));
             __m512i diff = difference<W>(steps16[h], bits);
-            _mm512_store_si512(scratch.diffs[t] + 32 * h, diff);
+            _mm512_storeu_si512(scratch.diffs[t] + 32 * h, diff);
             composePredictorMove(maps, h, diff, static_cast<__mmask32>(negative >> (32 * h)),
                                  static_cast<__mmask32>(active >> (32 * h)));
         }
@@ -344,7 +347,7 @@ TOVRIK_AVX512_INLINE PredictorMaps runIndexChainsAndComposePredictorMaps(const B
         maps.low[h] = _mm512_setzero_si512();
         maps.high[h] = _mm512_set1_epi16(-1);
     }
-    __m512i index = _mm512_load_si512(scratch.startIndex);
+    __m512i index = _mm512_loadu_si512(scratch.startIndex);
     for (int step = 0; step < block.fullSteps; ++step) indexStep<W>(scratch, index, maps, step, kAllLanes);
     if (block.longSegments > 0) indexStep<W>(scratch, index, maps, block.fullSteps, longSegmentLanes(block));
     return maps;
@@ -354,9 +357,9 @@ TOVRIK_AVX512_INLINE PredictorMaps runIndexChainsAndComposePredictorMaps(const B
 TOVRIK_AVX512_INLINE void findStartPredictors(const PredictorMaps& maps, Scratch& scratch, AdpcmState& state) {
     alignas(64) uint16_t move[kLanes], from[kLanes], to[kLanes];
     for (size_t h = 0; h < 2; ++h) {
-        _mm512_store_si512(move + 32 * h, maps.move[h]);
-        _mm512_store_si512(from + 32 * h, _mm512_sub_epi16(maps.low[h], maps.move[h]));
-        _mm512_store_si512(to + 32 * h, _mm512_sub_epi16(maps.high[h], maps.move[h]));
+        _mm512_storeu_si512(move + 32 * h, maps.move[h]);
+        _mm512_storeu_si512(from + 32 * h, _mm512_sub_epi16(maps.low[h], maps.move[h]));
+        _mm512_storeu_si512(to + 32 * h, _mm512_sub_epi16(maps.high[h], maps.move[h]));
     }
     auto predictor = static_cast<uint16_t>(static_cast<uint16_t>(state.predictor) ^ kPredictorOffset);
     for (int l = 0; l < kLanes; ++l) {
@@ -411,9 +414,9 @@ TOVRIK_AVX512_INLINE void predictorStep(const Block& block, const Scratch& scrat
     __m512i samples[2][8];
     for (int k = 0; k < 8; ++k) {
         int t = step * 8 + k;
-        __mmask64 negative = _mm512_test_epi8_mask(_mm512_load_si512(scratch.codes[t]), signBit) & active;
+        __mmask64 negative = _mm512_test_epi8_mask(_mm512_loadu_si512(scratch.codes[t]), signBit) & active;
         for (size_t h = 0; h < 2; ++h) {
-            __m512i diff = _mm512_load_si512(scratch.diffs[t] + 32 * h);
+            __m512i diff = _mm512_loadu_si512(scratch.diffs[t] + 32 * h);
             auto lanes = static_cast<__mmask32>(active >> (32 * h));
             __m512i added = _mm512_mask_adds_epu16(predictor[h], lanes, predictor[h], diff);
             predictor[h] = _mm512_mask_subs_epu16(added, static_cast<__mmask32>(negative >> (32 * h)), predictor[h], diff);
@@ -431,7 +434,7 @@ TOVRIK_AVX512_INLINE void predictorStep(const Block& block, const Scratch& scrat
 // puts each segment's frames of samples back where they belong.
 template <int W>
 TOVRIK_AVX512_INLINE void runPredictorChainsAndReorderSamples(const Block& block, const Scratch& scratch) {
-    __m512i predictor[2] = {_mm512_load_si512(scratch.startPredictor), _mm512_load_si512(scratch.startPredictor + 32)};
+    __m512i predictor[2] = {_mm512_loadu_si512(scratch.startPredictor), _mm512_loadu_si512(scratch.startPredictor + 32)};
     for (int step = 0; step < block.fullSteps; ++step) predictorStep<W>(block, scratch, predictor, step, kAllLanes);
     if (block.longSegments > 0) predictorStep<W>(block, scratch, predictor, block.fullSteps, longSegmentLanes(block));
 }
