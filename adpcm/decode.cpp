@@ -1,15 +1,15 @@
-// The shipped decoder. Two serial chains limit the speed of ADPCM decoding:
+// The frame-by-frame decoders (portable and SSE2) and the choice of kernel
+// at start-up (decode_avx512.cpp holds the vector kernel). Two serial chains limit the speed of ADPCM decoding:
 // the step index, which each code moves, and the predictor, which each code
 // moves and clamps. Both are shortened here with tables worked out once, at
 // compile time; the plain code-by-code decoder in reference.cpp is the
 // yardstick the tests hold this one to.
 #include <array>
 
-#include "adpcm/adpcm.h"
+#include "adpcm/kernels.h"
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(TOVRIK_PORTABLE_DECODER)
+#ifdef TOVRIK_SSE2_KERNEL
 #include <emmintrin.h>
-#define TOVRIK_SSE2 1
 #endif
 
 namespace tovrik {
@@ -70,34 +70,35 @@ constexpr Tables<3> kTables3 = makeTables<3>();
 constexpr Tables<4> kTables4 = makeTables<4>();
 constexpr Tables<5> kTables5 = makeTables<5>();
 
-#ifdef TOVRIK_SSE2
+#ifdef TOVRIK_SSE2_KERNEL
 // The predictor lives in the low 16-bit lane of a vector register, where
 // saturating addition is one instruction.
-struct Predictor {
+struct LanePredictor {
     __m128i lane;
-    explicit Predictor(int16_t value) : lane(_mm_cvtsi32_si128(static_cast<uint16_t>(value))) {}
+    explicit LanePredictor(int16_t value) : lane(_mm_cvtsi32_si128(static_cast<uint16_t>(value))) {}
     int16_t value() const { return static_cast<int16_t>(_mm_cvtsi128_si32(lane)); }
     void add(int16_t half) { lane = _mm_adds_epi16(lane, _mm_cvtsi32_si128(static_cast<uint16_t>(half))); }
 };
-#else
-struct Predictor {
+#endif
+
+struct PlainPredictor {
     int32_t sample;
-    explicit Predictor(int16_t value) : sample(value) {}
+    explicit PlainPredictor(int16_t value) : sample(value) {}
     int16_t value() const { return static_cast<int16_t>(sample); }
     void add(int16_t half) {
         int32_t sum = sample + half;
         sample = sum > 32767 ? 32767 : (sum < -32768 ? -32768 : sum);
     }
 };
-#endif
 
+template <class Predictor>
 inline int16_t apply(const CodeEffect& effect, Predictor& predictor) {
     predictor.add(effect.firstHalf);
     predictor.add(effect.secondHalf);
     return predictor.value();
 }
 
-template <int W>
+template <int W, class Predictor>
 void decodeFramesOfWidth(const Tables<W>& tables, const uint8_t* frames, size_t frameCount,
                          int16_t* samples, AdpcmState& state) {
     constexpr int kCodeMask = (1 << W) - 1;
@@ -122,17 +123,84 @@ void decodeFramesOfWidth(const Tables<W>& tables, const uint8_t* frames, size_t 
     state.index = static_cast<int8_t>(index);
 }
 
+template <class Predictor>
+void decodeFramesWith(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
+                      AdpcmState& state) {
+    if (codeWidth == 3) decodeFramesOfWidth<3, Predictor>(kTables3, frames, frameCount, samples, state);
+    else if (codeWidth == 4) decodeFramesOfWidth<4, Predictor>(kTables4, frames, frameCount, samples, state);
+    else decodeFramesOfWidth<5, Predictor>(kTables5, frames, frameCount, samples, state);
+}
+
 }  // namespace
+
+void decodeFramesPortable(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
+                          AdpcmState& state) {
+    decodeFramesWith<PlainPredictor>(codeWidth, frames, frameCount, samples, state);
+}
+
+#ifdef TOVRIK_SSE2_KERNEL
+void decodeFramesSse2(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
+                      AdpcmState& state) {
+    decodeFramesWith<LanePredictor>(codeWidth, frames, frameCount, samples, state);
+}
+#endif
+
+// Which kernel decodeFrames runs: the fastest one the processor supports,
+// chosen once, at start-up. Callers never see the choice.
+namespace {
+
+FramesDecoder decoderOf(DecoderKernel kernel) {
+    switch (kernel) {
+#ifdef TOVRIK_AVX512_KERNEL
+        case DecoderKernel::Avx512: return &decodeFramesAvx512;
+#endif
+#ifdef TOVRIK_SSE2_KERNEL
+        case DecoderKernel::Sse2: return &decodeFramesSse2;
+#endif
+        case DecoderKernel::Portable: return &decodeFramesPortable;
+        default: return nullptr;
+    }
+}
+
+// Set during static initialisation, before main; changed only by useKernel.
+FramesDecoder chosenDecoder = decoderOf(bestKernel());
+
+}  // namespace
+
+const char* kernelName(DecoderKernel kernel) {
+    switch (kernel) {
+        case DecoderKernel::Portable: return "portable";
+        case DecoderKernel::Sse2: return "sse2";
+        case DecoderKernel::Avx512: return "avx512";
+    }
+    return "?";
+}
+
+bool kernelSupported(DecoderKernel kernel) {
+    if (decoderOf(kernel) == nullptr) return false;
+#ifdef TOVRIK_AVX512_KERNEL
+    if (kernel == DecoderKernel::Avx512) return processorRunsAvx512Vbmi();
+#endif
+    return true;
+}
+
+DecoderKernel bestKernel() {
+    if (kernelSupported(DecoderKernel::Avx512)) return DecoderKernel::Avx512;
+    if (kernelSupported(DecoderKernel::Sse2)) return DecoderKernel::Sse2;
+    return DecoderKernel::Portable;
+}
+
+void useKernel(DecoderKernel kernel) {
+    if (kernelSupported(kernel)) chosenDecoder = decoderOf(kernel);
+}
 
 void decodeFrames(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
                   AdpcmState& state) {
-    if (codeWidth == 3) decodeFramesOfWidth<3>(kTables3, frames, frameCount, samples, state);
-    else if (codeWidth == 4) decodeFramesOfWidth<4>(kTables4, frames, frameCount, samples, state);
-    else decodeFramesOfWidth<5>(kTables5, frames, frameCount, samples, state);
+    chosenDecoder(codeWidth, frames, frameCount, samples, state);
 }
 
 void decodeFrame(int codeWidth, const uint8_t* frame, int16_t* samples, AdpcmState& state) {
-    decodeFrames(codeWidth, frame, 1, samples, state);
+    chosenDecoder(codeWidth, frame, 1, samples, state);
 }
 
 }  // namespace tovrik

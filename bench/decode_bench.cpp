@@ -1,5 +1,7 @@
-// Decoding speed per sample, shipped decoder beside the plain reference, for
-// each code width; the closing lines give the reference/shipped ratios.
+// Decoding speed per sample for each code width: the plain reference
+// decoder and every decoder kernel this machine supports (the present
+// decoder is "sse2"), each given all frames in one call as the converter
+// gives its runs. The closing lines give each kernel's speed-up.
 //   cmake -S . -B build-bench -DTOVRIK_BENCH=ON && cmake --build build-bench
 //   ./build-bench/bench/tovrik_decode_bench
 #include <benchmark/benchmark.h>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "adpcm/adpcm.h"
+#include "adpcm/kernels.h"
 
 namespace {
 
@@ -23,23 +25,14 @@ std::vector<uint8_t> randomFrames(int width) {
     return data;
 }
 
-using FrameDecoder = void (*)(int, const uint8_t*, int16_t*, tovrik::AdpcmState&);
-
-void decodeAll(FrameDecoder decoder, int width, const std::vector<uint8_t>& data, int16_t* samples) {
-    tovrik::AdpcmState adpcm;
-    if (decoder == nullptr) {  // the shipped decoder, given all frames at once as the converter does
-        tovrik::decodeFrames(width, data.data(), kFrames, samples, adpcm);
-        return;
-    }
-    for (size_t f = 0; f < kFrames; ++f) decoder(width, data.data() + f * width, samples + f * 8, adpcm);
-}
-
-void measure(benchmark::State& state, FrameDecoder decoder) {
+template <class Decode>
+void measure(benchmark::State& state, Decode decode) {
     int width = static_cast<int>(state.range(0));
     auto data = randomFrames(width);
     std::vector<int16_t> samples(kFrames * tovrik::kSamplesPerFrame);
     for (auto _ : state) {
-        decodeAll(decoder, width, data, samples.data());
+        tovrik::AdpcmState adpcm;
+        decode(width, data.data(), samples.data(), adpcm);
         benchmark::DoNotOptimize(samples.data());
     }
     state.counters["ns/sample"] = benchmark::Counter(
@@ -47,31 +40,61 @@ void measure(benchmark::State& state, FrameDecoder decoder) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void shipped(benchmark::State& state) { measure(state, nullptr); }
-void reference(benchmark::State& state) { measure(state, &tovrik::decodeFrameReference); }
+void reference(benchmark::State& state) {
+    measure(state, [](int width, const uint8_t* data, int16_t* samples, tovrik::AdpcmState& adpcm) {
+        for (size_t f = 0; f < kFrames; ++f) {
+            tovrik::decodeFrameReference(width, data + f * width, samples + f * tovrik::kSamplesPerFrame, adpcm);
+        }
+    });
+}
 
-BENCHMARK(shipped)->Arg(3)->Arg(4)->Arg(5);
-BENCHMARK(reference)->Arg(3)->Arg(4)->Arg(5);
+void kernel(benchmark::State& state, tovrik::DecoderKernel which) {
+    tovrik::useKernel(which);
+    measure(state, [](int width, const uint8_t* data, int16_t* samples, tovrik::AdpcmState& adpcm) {
+        tovrik::decodeFrames(width, data, kFrames, samples, adpcm);
+    });
+    tovrik::useKernel(tovrik::bestKernel());
+}
 
-// Collects each run's time per sample so the ratios can be printed last.
+// Collects each run's time per sample (the median when repeated) so the
+// comparison can be printed last.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) perSample_[run.benchmark_name()] = run.counters.at("ns/sample");
+        for (const auto& run : runs) {
+            // With --benchmark_repetitions, the median stands for the name.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            perSample_[run.run_name.str()] = run.counters.at("ns/sample") * 1e9;
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        std::printf("\n| Width | reference | %s |\n|---|---|", kernelColumns(" | ").c_str());
+        for (size_t i = 0; i < kernels_.size(); ++i) std::printf("---|");
+        std::printf("\n");
         for (int width = 3; width <= 5; ++width) {
             std::string arg = "/" + std::to_string(width);
-            std::printf("%d-bit: shipped %.2f ns/sample, reference %.2f ns/sample, %.1fx faster\n", width,
-                        perSample_["shipped" + arg] * 1e9, perSample_["reference" + arg] * 1e9,
-                        perSample_["reference" + arg] / perSample_["shipped" + arg]);
+            double plain = perSample_["reference" + arg];
+            std::printf("| %d-bit | %.2f |", width, plain);
+            for (const auto& name : kernels_) {
+                double fast = perSample_[name + arg];
+                std::printf(" %.2f (%.1fx) |", fast, plain / fast);
+            }
+            std::printf("\n");
         }
+        std::printf("ns per sample (speed-up over the reference)\n");
     }
+    void addKernel(const std::string& name) { kernels_.push_back(name); }
 
 private:
+    std::string kernelColumns(const char* separator) const {
+        std::string columns;
+        for (const auto& name : kernels_) columns += (columns.empty() ? "" : separator) + name;
+        return columns;
+    }
     std::map<std::string, double> perSample_;
+    std::vector<std::string> kernels_;
 };
 
 }  // namespace
@@ -79,6 +102,13 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
+    benchmark::RegisterBenchmark("reference", reference)->Arg(3)->Arg(4)->Arg(5);
+    for (tovrik::DecoderKernel which : tovrik::kDecoderKernels) {
+        if (!tovrik::kernelSupported(which)) continue;
+        std::string name = tovrik::kernelName(which);
+        reporter.addKernel(name);
+        benchmark::RegisterBenchmark(name.c_str(), kernel, which)->Arg(3)->Arg(4)->Arg(5);
+    }
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
-#include "adpcm/adpcm.h"
+#include "adpcm/kernels.h"
+#include "tests/kernel_fixture.h"
 
 namespace tovrik {
 namespace {
@@ -109,28 +111,137 @@ std::string decoderName(const ::testing::TestParamInfo<Decoder>& info) {
 INSTANTIATE_TEST_SUITE_P(Decoders, DecoderTest,
                          ::testing::Values(&decodeFrame, &decodeFrameReference), decoderName);
 
-// The fast decoder against the plain one on long random streams of every
-// width and from random mid-run states, frame by frame and in batches.
-TEST(FastDecoder, MatchesReferenceOnLongRandomStreams) {
+// Every kernel this machine supports, forced in turn, against the plain
+// decoder.
+class KernelTest : public ForcedKernel {};
+
+// The plain decoder over a whole stream, frame by frame.
+Samples referenceSamples(int width, const std::vector<uint8_t>& data, AdpcmState& state) {
+    size_t frames = data.size() / width;
+    Samples out(frames * kSamplesPerFrame);
+    for (size_t f = 0; f < frames; ++f) {
+        decodeFrameReference(width, data.data() + f * width, out.data() + f * kSamplesPerFrame, state);
+    }
+    return out;
+}
+
+// decodeFrames over a whole stream, in consecutive calls of the given sizes
+// (repeated as needed), the state carried from call to call.
+Samples decodedInCalls(int width, const std::vector<uint8_t>& data, const std::vector<size_t>& callSizes,
+                       AdpcmState& state) {
+    size_t frames = data.size() / width;
+    Samples out(frames * kSamplesPerFrame);
+    for (size_t done = 0, call = 0; done < frames; ++call) {
+        size_t count = std::min(callSizes[call % callSizes.size()], frames - done);
+        decodeFrames(width, data.data() + done * width, count, out.data() + done * kSamplesPerFrame, state);
+        done += count;
+    }
+    return out;
+}
+
+std::vector<uint8_t> randomStream(size_t frames, int width, std::mt19937& random) {
+    std::vector<uint8_t> data(frames * width);
+    for (auto& b : data) b = static_cast<uint8_t>(random());
+    return data;
+}
+
+// Packs codes, eight to a frame, into one big-endian bit string.
+std::vector<uint8_t> packCodes(int width, const std::vector<int>& codes) {
+    std::vector<uint8_t> data(codes.size() * width / 8);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        for (int bit = 0; bit < width; ++bit) {
+            size_t at = i * width + bit;
+            if ((codes[i] >> (width - 1 - bit)) & 1) data[at / 8] |= static_cast<uint8_t>(0x80 >> (at % 8));
+        }
+    }
+    return data;
+}
+
+void expectSameAsReference(int width, const std::vector<uint8_t>& data, AdpcmState start,
+                           const std::vector<size_t>& callSizes) {
+    AdpcmState plain = start, fast = start;
+    Samples expected = referenceSamples(width, data, plain);
+    Samples actual = decodedInCalls(width, data, callSizes, fast);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(actual[i], expected[i]) << "sample " << i << " of " << expected.size();
+    }
+    EXPECT_EQ(fast.predictor, plain.predictor);
+    EXPECT_EQ(int{fast.index}, int{plain.index});
+}
+
+TEST_P(KernelTest, RandomStreamsOfEveryWidthMatchTheReference) {
     std::mt19937 random(2026);
     for (int width = 3; width <= 5; ++width) {
         for (int trial = 0; trial < 20; ++trial) {
-            size_t frames = 1 + random() % 5000;
-            std::vector<uint8_t> data(frames * width);
-            for (auto& b : data) b = static_cast<uint8_t>(random());
-            AdpcmState start{static_cast<int16_t>(random()), static_cast<int8_t>(random() % 89)};
-            AdpcmState fast = start, plain = start;
-            Samples fastOut(frames * 8), plainOut(frames * 8);
-            decodeFrames(width, data.data(), frames, fastOut.data(), fast);
-            for (size_t f = 0; f < frames; ++f) {
-                decodeFrameReference(width, data.data() + f * width, plainOut.data() + f * 8, plain);
-            }
-            ASSERT_EQ(fastOut, plainOut) << "width " << width << " trial " << trial;
-            ASSERT_EQ(fast.predictor, plain.predictor);
-            ASSERT_EQ(fast.index, plain.index);
+            size_t frames = 1 + random() % 20000;
+            AdpcmState start{static_cast<int16_t>(random()), static_cast<int8_t>(random() % kStepCount)};
+            SCOPED_TRACE(::testing::Message() << width << "-bit, " << frames << " frames in one call, trial " << trial);
+            expectSameAsReference(width, randomStream(frames, width, random), start, {frames});
         }
     }
 }
+
+// Codes that hold the index at one end of its range (the largest
+// magnitudes at 88, the smallest at 0) while the predictor runs into its
+// limits, from states at both limits.
+TEST_P(KernelTest, StreamsPinnedAtTheLimitsMatchTheReference) {
+    enum Sign { kUp, kDown, kEither };
+    struct Case {
+        const char* what;
+        AdpcmState start;
+        bool largest;  // magnitudes that raise the index, else ones that lower it
+        Sign sign;
+    };
+    const Case cases[] = {
+        {"index 88, predictor held at the top", {32767, 88}, true, kUp},
+        {"index 88, predictor held at the bottom", {-32768, 88}, true, kDown},
+        {"index 88, predictor thrown from limit to limit", {0, 88}, true, kEither},
+        {"index 0, predictor held at the top", {32767, 0}, false, kUp},
+        {"index 0, predictor held at the bottom", {-32768, 0}, false, kDown},
+        {"index 0, predictor wandering near the bottom", {-32768, 0}, false, kEither},
+    };
+    std::mt19937 random(88);
+    for (int width = 3; width <= 5; ++width) {
+        int half = 1 << (width - 2);  // magnitudes below half lower the index, the rest raise it
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << width << "-bit, " << c.what);
+            std::vector<int> codes(3001 * kSamplesPerFrame);
+            for (auto& code : codes) {
+                int magnitude = static_cast<int>(random() % half) + (c.largest ? half : 0);
+                bool negative = c.sign == kDown || (c.sign == kEither && random() % 2 == 1);
+                code = magnitude | (negative ? 1 << (width - 1) : 0);
+            }
+            std::vector<uint8_t> data = packCodes(width, codes);
+            for (const auto& calls : {std::vector<size_t>{3001}, std::vector<size_t>{129, 1, 2048, 63}}) {
+                expectSameAsReference(width, data, c.start, calls);
+            }
+        }
+    }
+}
+
+// One long stream, cut into calls of many sizes: single frames, odd sizes,
+// sizes around the kernels' segment and block limits, and the converter's
+// largest call (4096 frames).
+TEST_P(KernelTest, StateCarriesAcrossCallsOfEverySize) {
+    const std::vector<size_t> sizes = {1,    2,    3,    7,    31,   33,   63,   64,   65,   127,  128,
+                                       129,  191,  1000, 2015, 2047, 2048, 2049, 2111, 4031, 4032, 4033,
+                                       4095, 4096, 4097, 6143, 6144, 6145, 8191, 1,    5,    4096};
+    std::mt19937 random(4096);
+    for (int width = 3; width <= 5; ++width) {
+        SCOPED_TRACE(::testing::Message() << width << "-bit");
+        std::vector<uint8_t> data = randomStream(80000, width, random);
+        expectSameAsReference(width, data, AdpcmState{}, sizes);
+        for (size_t size : sizes) {
+            SCOPED_TRACE(::testing::Message() << "calls of " << size << " frames");
+            std::vector<uint8_t> part(data.begin(), data.begin() + std::min<size_t>(data.size(), 3 * size * width + 5 * width));
+            AdpcmState start{static_cast<int16_t>(random()), static_cast<int8_t>(random() % kStepCount)};
+            expectSameAsReference(width, part, start, {size});
+        }
+    }
+}
+
+TOVRIK_FOR_EACH_KERNEL(KernelTest);
 
 }  // namespace
 }  // namespace tovrik

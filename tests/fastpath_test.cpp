@@ -2,12 +2,14 @@
 // reading: one small read per frame, a 512-byte jump whenever the count of
 // frame bytes lands on 12288, each frame decoded by the plain decoder. Long
 // random streams cross many input blocks, PCM buffers and FF/REV blocks.
+// Runs once for each decoder kernel this machine supports.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
 #include "app/run.h"
+#include "tests/kernel_fixture.h"
 #include "tests/support.h"
 
 namespace tovrik::test {
@@ -35,7 +37,9 @@ std::vector<int16_t> modelSamples(const Bytes& file, int width, bool blocks) {
     }
 }
 
-TEST(FastPath, LongRandomStreamsMatchTheModel) {
+class FastPath : public ForcedKernel {};
+
+TEST_P(FastPath, LongRandomStreamsMatchTheModel) {
     std::mt19937 random(77);
     TempDir dir;
     for (int width = 3; width <= 5; ++width) {
@@ -57,6 +61,8 @@ TEST(FastPath, LongRandomStreamsMatchTheModel) {
         }
     }
 }
+
+TOVRIK_FOR_EACH_KERNEL(FastPath);
 
 }  // namespace
 }  // namespace tovrik::test

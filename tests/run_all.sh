@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test:
 #   1. the normal build and its whole suite;
-#   2. the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#      with the decoder's portable path (used where x86 vector instructions
-#      are missing);
+#   2. the suite again under AddressSanitizer and UndefinedBehaviorSanitizer
+#      (the decoder tests force each kernel the machine supports in turn:
+#      portable, SSE2, AVX-512);
 #   3. the command-line tests with every run of Tovrik under valgrind;
 #   4. each fuzz target for a bounded time (clang with libFuzzer);
 #   5. clang-tidy and cppcheck on Tovrik's own sources;
@@ -25,7 +25,7 @@ ctest --test-dir build -j"$jobs" --output-on-failure --no-tests=error
 passed=$((passed + 1))
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_SANITIZE=ON -DTOVRIK_WERROR=ON \
-  -DTOVRIK_LARGE_TESTS=OFF -DTOVRIK_PORTABLE_DECODER=ON
+  -DTOVRIK_LARGE_TESTS=OFF
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --no-tests=error
 passed=$((passed + 1))
@@ -72,7 +72,8 @@ if command -v cppcheck >/dev/null; then
   # The tables' members are read inside function templates, which cppcheck
   # does not follow.
   cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --quiet \
-    --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp adpcm wav app tools
+    --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp \
+    --suppress=unusedStructMember:adpcm/decode_avx512.cpp adpcm wav app tools
   passed=$((passed + 1))
 else
   skipped+=("cppcheck (not installed)")

@@ -47,6 +47,14 @@ if (sleep 30 | timeout 5 script -qec "wine '$exe'" /dev/null >/dev/null); then
 fi
 # Redirected, it never waits: the output above matched the Linux build's.
 
+# The decoder's kernels under the Windows ABI: the decoder fuzz target,
+# replayed over its corpus, forces each kernel the processor supports in
+# turn (AVX-512 included where the CPU check finds it) against the reference.
+replay=$PWD/build-windows/decoder_replay.exe
+x86_64-w64-mingw32-g++ -std=c++17 -O2 -static -I. tests/fuzz/decoder_fuzz.cpp tests/fuzz/replay_main.cpp \
+  adpcm/decode.cpp adpcm/decode_avx512.cpp adpcm/cpu_features.cpp adpcm/reference.cpp -o "$replay"
+wine "$replay" tests/fuzz/corpus/decoder
+
 TOVRIK_TEST_WRAPPER=wine TOVRIK_TEST_BINARY=$exe "$build/tests/tovrik_tests" \
   --gtest_filter='Cli.*:FfRev.*:Progress.*:-Cli.EveryWriteFailureIsReported:Cli.UnusableFilesAreReportedWithTheSystemsReason' \
   --gtest_brief=1
@@ -89,3 +97,4 @@ else
 fi
 rm -rf "$work"
 echo "windows: replaces an existing output; a failed run (status 1) leaves it intact; Ctrl-C (status $status) leaves the old or the complete file, no partial"
+echo "windows: Tovrik.exe under wine: same WAV and console bytes as the Linux build; decoder kernels match the reference; command-line tests passed"
