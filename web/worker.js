@@ -1,0 +1,150 @@
+// The conversion worker: runs the command line's own conversion, compiled to
+// WebAssembly, on one recording at a time, so the page never freezes.
+//
+// In: { id, file }. Out: { id, type: 'progress', percent } while it runs,
+// then { id, type: 'done', wav, length, timings } with the WAV's buffer
+// transferred, or { id, type: 'failed', message, toolMessage }.
+'use strict';
+
+const FOLDER = '/recordings';       // the input lies here under its own name
+const OUTPUT_PATH = '/wav-output';  // the output device
+const RECORDER_HEADER = 512;
+const WAV_HEADER = 44;
+const WAV_BYTES_PER_FRAME = 16;
+// The largest WAV the page makes: 512 MiB, about 9 hours 19 minutes of sound
+// (16000 bytes a second). A tab holds it and its copy in the download with
+// room to spare, phones included; longer recordings go to the command line.
+const WAV_LIMIT = 512 * 1024 * 1024;
+
+// The worker never talks to the network. Without fetch, the module decodes
+// its inlined WebAssembly directly instead of first trying to fetch it from
+// a data: URL, which the page's policy refuses (and reports) anyway.
+self.fetch = undefined;
+
+let tovrik = null;  // the running module, made again after a crash
+let output = null;  // the output device's target
+let run = null;     // what the current conversion has printed
+
+function startModule() {
+  return createTovrik({
+    stdout: (code) => printed(run.stdout, code, true),
+    stderr: (code) => printed(run.stderr, code, false),
+  }).then((module) => {
+    module.FS.mkdir(FOLDER);
+    output = makeOutputDevice(module.FS, OUTPUT_PATH);
+    return module;
+  });
+}
+
+// Standard output arrives byte by byte, so the running percentage
+// (" Transform  N % End ", rewritten after each carriage return) is passed
+// on the moment it is complete.
+function printed(bytes, code, watchProgress) {
+  if (!run) return;
+  bytes.push(code);
+  if (!watchProgress) return;
+  if (code === 13) {
+    run.line = '';
+    return;
+  }
+  run.line += String.fromCharCode(code);
+  if (code !== 32) return;
+  const match = /^ Transform {2}(\d+) % End $/.exec(run.line);
+  if (match) postMessage({ id: run.id, type: 'progress', percent: Number(match[1]) });
+}
+
+function codeWidthOf(firstByte) {
+  return firstByte === undefined ? 0 : (firstByte << 24) >> 24;  // a signed byte
+}
+
+// Exact for plain files; files with FF/REV blocks give fewer frames.
+function largestWav(size, width) {
+  if (width < 3 || width > 5) return WAV_HEADER;
+  return WAV_HEADER + WAV_BYTES_PER_FRAME * Math.ceil(Math.max(0, size - RECORDER_HEADER) / width);
+}
+
+function megabytes(bytes) {
+  return `${Math.ceil(bytes / (1024 * 1024))} MiB`;
+}
+
+// What the command line said after its banner, progress lines left out.
+function toolMessage(stdoutText, stderrText) {
+  const afterWait = stdoutText.split('Wait pls....\n').slice(1).join('');
+  const said = afterWait.split('\r')
+    .filter((part) => !/^ Transform {2}\d+ % End $/.test(part))
+    .join('').trim();
+  return [said, stderrText.trim()].filter(Boolean).join('\n');
+}
+
+function explain(said, size, width) {
+  if (size === 0) return 'The file is empty.';
+  if (said.includes('Unknow data format')) {
+    const saying = width >= 1 && width <= 16 ? `says ${width}-bit codes` : `is ${width}, not a code width`;
+    return `This is not a recorder file: its first byte ${saying}. Recorder files use 3-, 4- or 5-bit codes.`;
+  }
+  if (said.includes('input file')) return 'The file could not be read to its end.';
+  if (said.includes('too long for one WAV file')) return 'The recording is too long for one WAV file.';
+  if (said.includes('Write Error')) return 'The WAV file could not be written completely.';
+  return 'The file could not be converted.';
+}
+
+function fail(id, message, said = '') {
+  postMessage({ id, type: 'failed', message, toolMessage: said });
+}
+
+async function convert(id, file) {
+  const firstBytes = new Uint8Array(await file.slice(0, 1).arrayBuffer());
+  const width = codeWidthOf(firstBytes[0]);
+  const wavSize = largestWav(file.size, width);
+  if (wavSize > WAV_LIMIT) {
+    fail(id, `This recording is too long for the page: its WAV file would be ${megabytes(wavSize)}, ` +
+      `more than the ${megabytes(WAV_LIMIT)} (about 9 hours of sound) the page makes. ` +
+      `Convert it with the command line instead: Tovrik "${file.name}" out.wav`);
+    return;
+  }
+  const started = performance.now();
+  // The input's one copy, handed to the file system without another.
+  const input = new Uint8Array(await file.arrayBuffer());
+  const read = performance.now();
+
+  if (!tovrik) tovrik = await startModule();
+  const FS = tovrik.FS;
+  const inputPath = `${FOLDER}/${file.name}`;
+  FS.writeFile(inputPath, input, { canOwn: true });
+  FS.chdir(FOLDER);
+  output.buffer = new Uint8Array(wavSize);
+  output.length = 0;
+  run = { id, stdout: [], stderr: [], line: '' };
+  let status;
+  try {
+    status = tovrik.ccall('tovrikConvert', 'number', ['string', 'string'], [file.name, OUTPUT_PATH]);
+  } catch (error) {
+    tovrik = null;  // a trapped module is not trusted again
+    fail(id, 'The converter stopped unexpectedly.', String(error));
+    return;
+  } finally {
+    if (tovrik) FS.unlink(inputPath);
+  }
+  const converted = performance.now();
+  const decoder = new TextDecoder();
+  const said = toolMessage(decoder.decode(new Uint8Array(run.stdout)), decoder.decode(new Uint8Array(run.stderr)));
+  run = null;
+  const wav = output.buffer;
+  output.buffer = new Uint8Array(0);
+  if (status !== 0) {
+    fail(id, explain(said, file.size, width), said);
+    return;
+  }
+  const timings = { read: read - started, convert: converted - read };
+  postMessage({ id, type: 'done', wav: wav.buffer, length: output.length, timings }, [wav.buffer]);
+}
+
+let queue = Promise.resolve();
+onmessage = (event) => {
+  const { id, file } = event.data;
+  queue = queue.then(() => convert(id, file)).catch((error) => {
+    run = null;
+    if (output) output.buffer = new Uint8Array(0);
+    fail(id, 'The browser could not read this file. If it was moved or changed, choose it again.', String(error));
+  });
+};
