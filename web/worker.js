@@ -21,10 +21,12 @@ const WAV_LIMIT = 512 * 1024 * 1024;
 // a data: URL, which the page's policy refuses (and reports) anyway.
 self.fetch = undefined;
 
-let tovrik = null;  // the running module, made again after a crash
 let output = null;  // the output device's target
 let run = null;     // what the current conversion has printed
 
+// The module, compiled while the page waits for a first file, and made
+// again after a crash.
+let ready = null;
 function startModule() {
   return createTovrik({
     stdout: (code) => printed(run.stdout, code, true),
@@ -88,12 +90,20 @@ function explain(said, size, width) {
   return 'The file could not be converted.';
 }
 
+const UNREADABLE = 'The browser could not read this file. If it was moved or changed, choose it again.';
+
 function fail(id, message, said = '') {
   postMessage({ id, type: 'failed', message, toolMessage: said });
 }
 
 async function convert(id, file) {
-  const firstBytes = new Uint8Array(await file.slice(0, 1).arrayBuffer());
+  let firstBytes;
+  try {
+    firstBytes = new Uint8Array(await file.slice(0, 1).arrayBuffer());
+  } catch (error) {
+    fail(id, UNREADABLE, String(error));
+    return;
+  }
   const width = codeWidthOf(firstBytes[0]);
   const wavSize = largestWav(file.size, width);
   if (wavSize > WAV_LIMIT) {
@@ -104,10 +114,16 @@ async function convert(id, file) {
   }
   const started = performance.now();
   // The input's one copy, handed to the file system without another.
-  const input = new Uint8Array(await file.arrayBuffer());
+  let input;
+  try {
+    input = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    fail(id, UNREADABLE, String(error));
+    return;
+  }
   const read = performance.now();
 
-  if (!tovrik) tovrik = await startModule();
+  const tovrik = await ready;
   const FS = tovrik.FS;
   const inputPath = `${FOLDER}/${file.name}`;
   FS.writeFile(inputPath, input, { canOwn: true });
@@ -119,12 +135,11 @@ async function convert(id, file) {
   try {
     status = tovrik.ccall('tovrikConvert', 'number', ['string', 'string'], [file.name, OUTPUT_PATH]);
   } catch (error) {
-    tovrik = null;  // a trapped module is not trusted again
+    ready = startModule();  // a trapped module is not trusted again
     fail(id, 'The converter stopped unexpectedly.', String(error));
     return;
-  } finally {
-    if (tovrik) FS.unlink(inputPath);
   }
+  FS.unlink(inputPath);
   const converted = performance.now();
   const decoder = new TextDecoder();
   const said = toolMessage(decoder.decode(new Uint8Array(run.stdout)), decoder.decode(new Uint8Array(run.stderr)));
@@ -139,12 +154,13 @@ async function convert(id, file) {
   postMessage({ id, type: 'done', wav: wav.buffer, length: output.length, timings }, [wav.buffer]);
 }
 
+ready = startModule();
 let queue = Promise.resolve();
 onmessage = (event) => {
   const { id, file } = event.data;
   queue = queue.then(() => convert(id, file)).catch((error) => {
     run = null;
     if (output) output.buffer = new Uint8Array(0);
-    fail(id, 'The browser could not read this file. If it was moved or changed, choose it again.', String(error));
+    fail(id, 'The converter stopped unexpectedly.', String(error));
   });
 };
