@@ -26,7 +26,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 RECORDER_HEADER = 512
-TOO_LONG_SIZE = 140 * 1024 * 1024  # its WAV would be 560 MiB, past the page's 512 MiB
+TOO_LONG_SIZE = 64 * 1024 * 1024 + 4096  # its WAV would pass the page's 256 MiB
 
 
 def recorder(width_byte, frame_bytes, seed):

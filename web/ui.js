@@ -96,7 +96,7 @@ function received(message) {
 
 function done(recording, message) {
   const handedAt = performance.now();
-  const blob = new Blob([new Uint8Array(message.wav, 0, message.length)], { type: 'audio/wav' });
+  const blob = message.wav;
   const url = URL.createObjectURL(blob);
   const wavName = `${stemOf(recording.file.name)}.wav`;
   const { item } = recording;
@@ -105,8 +105,8 @@ function done(recording, message) {
   const audio = element('audio', { controls: true, preload: 'metadata', src: url });
   audio.setAttribute('aria-label', `Play ${wavName}`);
   const link = element('a', { href: url, download: wavName }, `Download ${wavName}`);
-  const details = message.length > 44
-    ? `${durationText(message.length)} of sound, ${sizeText(message.length)}`
+  const details = blob.size > 44
+    ? `${durationText(blob.size)} of sound, ${sizeText(blob.size)}`
     : 'This recording holds no sound: the WAV file is empty.';
   const linkLine = element('p');
   linkLine.append(link);
@@ -139,7 +139,7 @@ function recordTimings(recording, timings, handedAt, ready) {
   performance.measure(`tovrik total ${name}`, { start: recording.chosenAt, end: ready });
   performance.measure(`tovrik read ${name}`, { start: recording.chosenAt, duration: timings.read });
   performance.measure(`tovrik convert ${name}`, { start: recording.chosenAt, duration: timings.convert });
-  performance.measure(`tovrik hand over ${name}`, { start: handedAt, end: ready });
+  performance.measure(`tovrik hand over ${name}`, { start: handedAt - timings.wrap, end: ready });
 }
 
 function finished() {

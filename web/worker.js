@@ -2,8 +2,8 @@
 // WebAssembly, on one recording at a time, so the page never freezes.
 //
 // In: { id, file }. Out: { id, type: 'progress', percent } while it runs,
-// then { id, type: 'done', wav, length, timings } with the WAV's buffer
-// transferred, or { id, type: 'failed', message, toolMessage }.
+// then { id, type: 'done', wav, timings } with the WAV as a Blob, or
+// { id, type: 'failed', message, toolMessage }.
 'use strict';
 
 const FOLDER = '/recordings';       // the input lies here under its own name
@@ -11,17 +11,19 @@ const OUTPUT_PATH = '/wav-output';  // the output device
 const RECORDER_HEADER = 512;
 const WAV_HEADER = 44;
 const WAV_BYTES_PER_FRAME = 16;
-// The largest WAV the page makes: 512 MiB, about 9 hours 19 minutes of sound
-// (16000 bytes a second). A tab holds it and its copy in the download with
-// room to spare, phones included; longer recordings go to the command line.
-const WAV_LIMIT = 512 * 1024 * 1024;
+// The largest WAV the page makes: 256 MiB, about 4 hours 39 minutes of
+// sound (16000 bytes a second). While it is made the tab holds the input
+// (64 MiB for such a WAV from 4-bit codes), the WAV's buffer and, for a
+// moment, the WAV's copy in its Blob: about 600 MiB at worst, which leaves
+// room on a phone. Longer recordings go to the command line.
+const WAV_LIMIT = 256 * 1024 * 1024;
 
 // The worker never talks to the network. Without fetch, the module decodes
 // its inlined WebAssembly directly instead of first trying to fetch it from
 // a data: URL, which the page's policy refuses (and reports) anyway.
 self.fetch = undefined;
 
-let output = null;  // the output device's target
+let output = null;  // the output device
 let run = null;     // what the current conversion has printed
 
 // The module, compiled while the page waits for a first file, and made
@@ -108,7 +110,7 @@ async function convert(id, file) {
   const wavSize = largestWav(file.size, width);
   if (wavSize > WAV_LIMIT) {
     fail(id, `This recording is too long for the page: its WAV file would be ${megabytes(wavSize)}, ` +
-      `more than the ${megabytes(WAV_LIMIT)} (about 9 hours of sound) the page makes. ` +
+      `more than the ${megabytes(WAV_LIMIT)} (about 4 hours 39 minutes of sound) the page makes. ` +
       `Convert it with the command line instead: Tovrik "${file.name}" out.wav`);
     return;
   }
@@ -128,8 +130,7 @@ async function convert(id, file) {
   const inputPath = `${FOLDER}/${file.name}`;
   FS.writeFile(inputPath, input, { canOwn: true });
   FS.chdir(FOLDER);
-  output.buffer = new Uint8Array(wavSize);
-  output.length = 0;
+  output.start(wavSize);
   run = { id, stdout: [], stderr: [], line: '' };
   let status;
   try {
@@ -144,14 +145,16 @@ async function convert(id, file) {
   const decoder = new TextDecoder();
   const said = toolMessage(decoder.decode(new Uint8Array(run.stdout)), decoder.decode(new Uint8Array(run.stderr)));
   run = null;
-  const wav = output.buffer;
-  output.buffer = new Uint8Array(0);
   if (status !== 0) {
+    output.discard();
     fail(id, explain(said, file.size, width), said);
     return;
   }
-  const timings = { read: read - started, convert: converted - read };
-  postMessage({ id, type: 'done', wav: wav.buffer, length: output.length, timings }, [wav.buffer]);
+  // The Blob is made here, not in the page, so the page stays responsive
+  // while the WAV is copied into it; posting a Blob copies nothing.
+  const wav = output.finish();
+  const timings = { read: read - started, convert: converted - read, wrap: performance.now() - converted };
+  postMessage({ id, type: 'done', wav, timings });
 }
 
 ready = startModule();
@@ -160,7 +163,6 @@ onmessage = (event) => {
   const { id, file } = event.data;
   queue = queue.then(() => convert(id, file)).catch((error) => {
     run = null;
-    if (output) output.buffer = new Uint8Array(0);
     fail(id, 'The converter stopped unexpectedly.', String(error));
   });
 };
