@@ -66,6 +66,10 @@ const look = () => {
     const bar = item.querySelector('progress');
     if (bar && entry.progress.at(-1) !== bar.value) entry.progress.push(bar.value);
   }
+  const all = document.getElementById('download-all');
+  if (all && all.offsetParent !== null && window.doneWhenZipShown === undefined) {
+    window.doneWhenZipShown = document.querySelectorAll('#results li[data-state="done"]').length;
+  }
 };
 new MutationObserver(look).observe(document.body, { subtree: true, childList: true, attributes: true });
 """
@@ -156,6 +160,8 @@ def check_entries(driver, expected):
             check(not links and not audio, f"{name}: nothing to download after a failure")
             check(FAILURES[name] in item.text, f"{name} says: {item.text!r}")
     check("Unknow data format" in items["badwidth.rk"].text, "the command line's own message is shown")
+    shown = driver.execute_script("return window.doneWhenZipShown")
+    check(shown is not None and shown >= 2, f"#download-all appeared with {shown} files done")
     progress = seen["long.rk"]["progress"]
     check(len(progress) >= 20 and progress == sorted(progress) and progress[-1] == 100,
           f"long.rk's progress moved live: {progress}")

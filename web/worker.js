@@ -57,6 +57,11 @@ function printed(bytes, code, watchProgress) {
   if (match) postMessage({ id: run.id, type: 'progress', percent: Number(match[1]) });
 }
 
+function stemOf(name) {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? name.slice(0, dot) : name;
+}
+
 function codeWidthOf(firstByte) {
   return firstByte === undefined ? 0 : (firstByte << 24) >> 24;  // a signed byte
 }
@@ -111,7 +116,7 @@ async function convert(id, file) {
   if (wavSize > WAV_LIMIT) {
     fail(id, `This recording is too long for the page: its WAV file would be ${megabytes(wavSize)}, ` +
       `more than the ${megabytes(WAV_LIMIT)} (about 4 hours 39 minutes of sound) the page makes. ` +
-      `Convert it with the command line instead: Tovrik "${file.name}" out.wav`);
+      `Convert it with the command line instead: Tovrik "${file.name}" "${stemOf(file.name)}.wav"`);
     return;
   }
   const started = performance.now();
