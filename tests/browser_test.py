@@ -34,11 +34,15 @@ def recorder(width_byte, frame_bytes, seed):
     return bytes([width_byte]) + bytes(RECORDER_HEADER - 1) + data
 
 
-# name -> (contents, what the page must show). "ab" and "abcd" hold the same
-# bytes: only the name decides whether FF/REV blocks are stepped over.
+# name -> (contents, what the page must show), in the order chosen. "ab"
+# and "abcd" hold the same bytes: only the name decides whether FF/REV blocks
+# are stepped over.
 SHARED = recorder(4, 30000, 7)
 RECORDINGS = {
     "three.rk": (recorder(3, 3 * 5000 + 2, 1), "done"),  # a short last frame
+    # Failures early in the list: the files after them still convert.
+    "empty.rk": (b"", "failed"),
+    "badwidth.rk": (recorder(7, 4000, 9), "failed"),
     "four.rk": (recorder(4, 4 * 7000, 2), "done"),
     "five.RK": (recorder(5, 5 * 6001 + 3, 3), "done"),
     "blocks.vrx": (recorder(4, 3 * (12288 + 512) + 1000, 4), "done"),
@@ -47,8 +51,6 @@ RECORDINGS = {
     "abcd": (SHARED, "done"),
     "header.rk": (recorder(4, 0, 6), "done"),
     "long.rk": (recorder(4, 10_600_000, 8), "done"),
-    "empty.rk": (b"", "failed"),
-    "badwidth.rk": (recorder(7, 4000, 9), "failed"),
 }
 FAILURES = {
     "empty.rk": "The file is empty.",

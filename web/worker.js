@@ -31,8 +31,8 @@ let run = null;     // what the current conversion has printed
 let ready = null;
 function startModule() {
   return createTovrik({
-    stdout: (code) => printed(run.stdout, code, true),
-    stderr: (code) => printed(run.stderr, code, false),
+    stdout: (code) => printed('stdout', code),
+    stderr: (code) => printed('stderr', code),
   }).then((module) => {
     module.FS.mkdir(FOLDER);
     output = makeOutputDevice(module.FS, OUTPUT_PATH);
@@ -43,11 +43,11 @@ function startModule() {
 // Standard output arrives byte by byte, so the running percentage
 // (" Transform  N % End ", rewritten after each carriage return) is passed
 // on the moment it is complete.
-function printed(bytes, code, watchProgress) {
+function printed(stream, code) {
   if (!run) return;
-  bytes.push(code);
-  if (!watchProgress) return;
-  if (code === 13) {
+  run[stream].push(code);
+  if (stream !== 'stdout') return;
+  if (code === 13 || code === 10) {
     run.line = '';
     return;
   }
@@ -55,11 +55,6 @@ function printed(bytes, code, watchProgress) {
   if (code !== 32) return;
   const match = /^ Transform {2}(\d+) % End $/.exec(run.line);
   if (match) postMessage({ id: run.id, type: 'progress', percent: Number(match[1]) });
-}
-
-function stemOf(name) {
-  const dot = name.lastIndexOf('.');
-  return dot > 0 ? name.slice(0, dot) : name;
 }
 
 function codeWidthOf(firstByte) {
@@ -91,6 +86,7 @@ function explain(said, size, width) {
     const saying = width >= 1 && width <= 16 ? `says ${width}-bit codes` : `is ${width}, not a code width`;
     return `This is not a recorder file: its first byte ${saying}. Recorder files use 3-, 4- or 5-bit codes.`;
   }
+  if (said.includes('the input file not existing')) return 'The file could not be opened.';
   if (said.includes('input file')) return 'The file could not be read to its end.';
   if (said.includes('too long for one WAV file')) return 'The recording is too long for one WAV file.';
   if (said.includes('Write Error')) return 'The WAV file could not be written completely.';
@@ -141,6 +137,8 @@ async function convert(id, file) {
   try {
     status = tovrik.ccall('tovrikConvert', 'number', ['string', 'string'], [file.name, OUTPUT_PATH]);
   } catch (error) {
+    run = null;
+    output.discard();
     ready = startModule();  // a trapped module is not trusted again
     fail(id, 'The converter stopped unexpectedly.', String(error));
     return;
