@@ -27,10 +27,9 @@ function startWorker() {
   // A worker that dies (out of memory, say) takes only its current file.
   started.onerror = (event) => {
     event.preventDefault();
-    if (converting) failed(converting, { message: 'The converter stopped unexpectedly.', toolMessage: event.message || '' });
-    worker.terminate();
+    started.terminate();
     worker = startWorker();
-    next();
+    if (converting) failed(converting, { message: 'The converter stopped unexpectedly.', toolMessage: event.message || '' });
   };
   return started;
 }
@@ -128,7 +127,8 @@ function failed(recording, message) {
   finished();
 }
 
-// Where the time went, for anyone profiling the page (User Timing).
+// Where the time went, for anyone profiling the page (User Timing). Only the
+// durations mean anything: the worker's clock has its own origin.
 function recordTimings(recording, timings, handedAt, ready) {
   const name = recording.file.name;
   performance.measure(`tovrik total ${name}`, { start: recording.chosenAt, end: ready });
@@ -175,9 +175,14 @@ document.addEventListener('drop', (event) => {
   choose(Array.from(event.dataTransfer.files), event.timeStamp);
 });
 
+// The button stays enabled while the ZIP is made (a disabled button would
+// drop the keyboard focus); a second press meanwhile does nothing.
+let zipping = false;
 downloadAll.addEventListener('click', async () => {
+  if (zipping) return;
+  zipping = true;
+  downloadAll.setAttribute('aria-busy', 'true');
   const finishedOnes = recordings.filter((r) => r.state === 'done');
-  downloadAll.disabled = true;
   zipStatus.textContent = 'Making the ZIP file…';
   try {
     const zip = await zipWavs(finishedOnes.map((r) => ({ name: r.wavName, blob: r.blob })));
@@ -191,6 +196,7 @@ downloadAll.addEventListener('click', async () => {
   } catch (error) {
     zipStatus.textContent = error.message;
   } finally {
-    downloadAll.disabled = false;
+    zipping = false;
+    downloadAll.removeAttribute('aria-busy');
   }
 });
