@@ -56,7 +56,11 @@ FAILURES = {
     "empty.rk": "The file is empty.",
     "badwidth.rk": "This is not a recorder file: its first byte says 7-bit codes.",
     "huge.rk": "Convert it with the command line",
+    "gone.rk": "The browser could not read this file.",
 }
+# Not converted by the command line: huge.rk would take minutes, and gone.rk
+# is deleted once chosen, before the page reads it.
+EXTRA = ["gone.rk", "huge.rk"]
 
 # Records every state and progress value each entry shows, as it happens.
 WATCH_STATES = """
@@ -91,6 +95,8 @@ def make_inputs(folder):
     for name, (contents, _) in RECORDINGS.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(contents)
+    with open(os.path.join(folder, "gone.rk"), "wb") as f:
+        f.write(recorder(4, 1000, 10))
     with open(os.path.join(folder, "huge.rk"), "wb") as f:  # sparse: nothing is read
         f.write(bytes([4]))
         f.truncate(TOO_LONG_SIZE)
@@ -148,7 +154,7 @@ def network_requests(driver):
 def check_entries(driver, expected):
     items = {item.get_attribute("data-recording"): item
              for item in driver.find_elements(By.CSS_SELECTOR, "#results li")}
-    check(sorted(items) == sorted(list(RECORDINGS) + ["huge.rk"]), f"entries: {sorted(items)}")
+    check(sorted(items) == sorted(list(RECORDINGS) + EXTRA), f"entries: {sorted(items)}")
     seen = driver.execute_script("return window.seen")
     for name, item in items.items():
         state = RECORDINGS[name][1] if name in RECORDINGS else "failed"
@@ -266,8 +272,9 @@ def main():
             page_url = "file://" + os.path.abspath(page)
             driver.get(page_url)
             driver.execute_script(WATCH_STATES)
-            names = list(RECORDINGS) + ["huge.rk"]
+            names = list(RECORDINGS) + EXTRA
             driver.find_element(By.ID, "recordings").send_keys("\n".join(os.path.join(inputs, n) for n in names))
+            os.remove(os.path.join(inputs, "gone.rk"))  # long.rk, before it, takes far longer
             WebDriverWait(driver, 120, 0.1).until(lambda d: not d.find_elements(
                 By.CSS_SELECTOR, '#results li[data-state="converting"]'))
             check_entries(driver, expected)
@@ -292,7 +299,7 @@ def main():
             check(all("127.0.0.1:9" in e for e in errors), f"errors in the console: {errors}")
         finally:
             driver.quit()
-    print(f"browser test: {len(RECORDINGS) + 1} recordings, {len(expected)} WAVs and the ZIP equal the "
+    print(f"browser test: {len(RECORDINGS) + len(EXTRA)} recordings, {len(expected)} WAVs and the ZIP equal the "
           f"command line's; {len(requests)} loads, all local ({len(outside)} network requests); "
           f"axe: no violations, {rules} rules passed, in both schemes; screenshots in {out_dir}")
 
