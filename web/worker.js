@@ -14,8 +14,8 @@ const WAV_BYTES_PER_FRAME = 16;
 // The largest WAV the page makes: 256 MiB, about 4 hours 39 minutes of
 // sound (16000 bytes a second). While it is made the tab holds the input
 // (64 MiB for such a WAV from 4-bit codes), the WAV's buffer and, for a
-// moment, the WAV's copy in its Blob: about 600 MiB at worst, which leaves
-// room on a phone. Longer recordings go to the command line.
+// moment, the WAV's copy in its Blob: about 600 MiB at worst, well below
+// what browsers allow one tab. Longer recordings go to the command line.
 const WAV_LIMIT = 256 * 1024 * 1024;
 
 // The worker never talks to the network. Without fetch, the module decodes
