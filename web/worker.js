@@ -126,7 +126,14 @@ async function convert(id, file) {
   }
   const read = performance.now();
 
-  const tovrik = await ready;
+  let tovrik;
+  try {
+    tovrik = await ready;
+  } catch (error) {
+    ready = startModule();
+    fail(id, 'This browser cannot run the converter. Any browser from 2023 on can: please update it.', String(error));
+    return;
+  }
   const FS = tovrik.FS;
   const inputPath = `${FOLDER}/${file.name}`;
   FS.writeFile(inputPath, input, { canOwn: true });
