@@ -73,7 +73,7 @@ const look = () => {
     if (bar && entry.progress.at(-1) !== bar.value) entry.progress.push(bar.value);
   }
   const all = document.getElementById('download-all');
-  if (all && all.offsetParent !== null && window.doneWhenZipShown === undefined) {
+  if (all && window.doneWhenZipShown === undefined) {
     window.doneWhenZipShown = document.querySelectorAll('#results li[data-state="done"]').length;
   }
 };

@@ -9,7 +9,6 @@ const resultsSection = document.getElementById('results-section');
 const results = document.getElementById('results');
 const summary = document.getElementById('summary');
 const downloadAllArea = document.getElementById('download-all-area');
-const downloadAll = document.getElementById('download-all');
 const zipStatus = document.getElementById('zip-status');
 
 const recordings = [];  // { id, file, item, chosenAt, state, blob, wavName }
@@ -145,7 +144,7 @@ function finished() {
   if (count('failed')) parts.push(`${count('failed')} could not be converted`);
   if (waiting.length) parts.push(`${waiting.length} still to go`);
   summary.textContent = parts.join(', ') + '.';
-  downloadAllArea.hidden = doneCount < 2;
+  if (doneCount >= 2 && downloadAllArea.hidden) showDownloadAll();
   next();
 }
 
@@ -175,13 +174,22 @@ document.addEventListener('drop', (event) => {
   choose(Array.from(event.dataTransfer.files), event.timeStamp);
 });
 
+// "Download all" exists only once two files are done, and stays: the count
+// of finished files never falls.
+function showDownloadAll() {
+  const button = element('button', { type: 'button', id: 'download-all' }, 'Download all as one ZIP file');
+  button.addEventListener('click', () => downloadZip(button));
+  downloadAllArea.prepend(button);
+  downloadAllArea.hidden = false;
+}
+
 // The button stays enabled while the ZIP is made (a disabled button would
 // drop the keyboard focus); a second press meanwhile does nothing.
 let zipping = false;
-downloadAll.addEventListener('click', async () => {
+async function downloadZip(button) {
   if (zipping) return;
   zipping = true;
-  downloadAll.setAttribute('aria-busy', 'true');
+  button.setAttribute('aria-busy', 'true');
   const finishedOnes = recordings.filter((r) => r.state === 'done');
   zipStatus.textContent = 'Making the ZIP file…';
   try {
@@ -197,6 +205,6 @@ downloadAll.addEventListener('click', async () => {
     zipStatus.textContent = error.message;
   } finally {
     zipping = false;
-    downloadAll.removeAttribute('aria-busy');
+    button.removeAttribute('aria-busy');
   }
-});
+}
