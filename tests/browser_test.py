@@ -167,7 +167,10 @@ def check_entries(driver, expected):
         else:
             check(not links and not audio, f"{name}: nothing to download after a failure")
             check(FAILURES[name] in item.text, f"{name} says: {item.text!r}")
-    check("Unknow data format" in items["badwidth.rk"].text, "the command line's own message is shown")
+    check("The command line says: Unknow data format" in items["badwidth.rk"].text,
+          "the command line's own message is shown")
+    check("The command line says" not in items["gone.rk"].text + items["huge.rk"].text,
+          "what the command line never said is not put in its mouth")
     shown = driver.execute_script("return window.doneWhenZipShown")
     check(shown is not None and shown >= 2, f"#download-all appeared with {shown} files done")
     progress = seen["long.rk"]["progress"]

@@ -28,7 +28,7 @@ function startWorker() {
     event.preventDefault();
     started.terminate();
     worker = startWorker();
-    if (converting) failed(converting, { message: 'The converter stopped unexpectedly.', toolMessage: event.message || '' });
+    if (converting) failed(converting, { message: 'The converter stopped unexpectedly.', browserMessage: event.message });
   };
   return started;
 }
@@ -116,9 +116,12 @@ function failed(recording, message) {
   recording.label.remove();
   recording.progress.remove();
   item.append(element('p', { className: 'problem' }, message.message));
-  if (message.toolMessage) {
-    const said = element('p', { className: 'tool-message' }, 'The command line says: ');
-    said.append(element('samp', {}, message.toolMessage));
+  const [who, words] = message.toolMessage
+    ? ['The command line says: ', message.toolMessage]
+    : ['The browser says: ', message.browserMessage];
+  if (words) {
+    const said = element('p', { className: 'tool-message' }, who);
+    said.append(element('samp', {}, words));
     item.append(said);
   }
   recording.state = 'failed';

@@ -3,7 +3,9 @@
 //
 // In: { id, file }. Out: { id, type: 'progress', percent } while it runs,
 // then { id, type: 'done', wav, timings } with the WAV as a Blob, or
-// { id, type: 'failed', message, toolMessage }.
+// { id, type: 'failed', message, toolMessage } when the converter refused
+// the file, or { id, type: 'failed', message, browserMessage } when the
+// browser did.
 'use strict';
 
 const FOLDER = '/recordings';       // the input lies here under its own name
@@ -99,12 +101,16 @@ function fail(id, message, said = '') {
   postMessage({ id, type: 'failed', message, toolMessage: said });
 }
 
+function failInBrowser(id, message, error) {
+  postMessage({ id, type: 'failed', message, browserMessage: String(error) });
+}
+
 async function convert(id, file) {
   let firstBytes;
   try {
     firstBytes = new Uint8Array(await file.slice(0, 1).arrayBuffer());
   } catch (error) {
-    fail(id, UNREADABLE, String(error));
+    failInBrowser(id, UNREADABLE, error);
     return;
   }
   const width = codeWidthOf(firstBytes[0]);
@@ -121,7 +127,7 @@ async function convert(id, file) {
   try {
     input = new Uint8Array(await file.arrayBuffer());
   } catch (error) {
-    fail(id, UNREADABLE, String(error));
+    failInBrowser(id, UNREADABLE, error);
     return;
   }
   const read = performance.now();
@@ -131,7 +137,7 @@ async function convert(id, file) {
     tovrik = await ready;
   } catch (error) {
     ready = startModule();
-    fail(id, 'This browser cannot run the converter. Any browser from 2023 on can: please update it.', String(error));
+    failInBrowser(id, 'This browser cannot run the converter. Any browser from 2023 on can: please update it.', error);
     return;
   }
   const FS = tovrik.FS;
@@ -147,7 +153,7 @@ async function convert(id, file) {
     run = null;
     output.discard();
     ready = startModule();  // a trapped module is not trusted again
-    fail(id, 'The converter stopped unexpectedly.', String(error));
+    failInBrowser(id, 'The converter stopped unexpectedly.', error);
     return;
   }
   FS.unlink(inputPath);
@@ -173,6 +179,6 @@ onmessage = (event) => {
   const { id, file } = event.data;
   queue = queue.then(() => convert(id, file)).catch((error) => {
     run = null;
-    fail(id, 'The converter stopped unexpectedly.', String(error));
+    failInBrowser(id, 'The converter stopped unexpectedly.', error);
   });
 };
