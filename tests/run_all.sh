@@ -10,8 +10,11 @@
 #   6. the Debian package and source tarball, converting the sample with the
 #      packaged Tovrik (installed with dpkg -i in CI);
 #   7. the Windows build, cross-compiled, with the command-line tests run
-#      against it under wine.
-# Steps 3-7 are skipped, with a note, where their tools are missing.
+#      against it under wine;
+#   8. the browser page, built with emscripten, in headless Chromium: its
+#      WAV files against the command line's, its accessibility and that it
+#      makes no network request.
+# Steps 3-8 are skipped, with a note, where their tools are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -73,7 +76,7 @@ if command -v cppcheck >/dev/null; then
   # does not follow.
   cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --quiet \
     --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp \
-    --suppress=unusedStructMember:adpcm/decode_avx512.cpp adpcm wav app tools
+    --suppress=unusedStructMember:adpcm/decode_avx512.cpp adpcm wav app tools web
   passed=$((passed + 1))
 else
   skipped+=("cppcheck (not installed)")
@@ -91,6 +94,17 @@ if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; t
   passed=$((passed + 1))
 else
   skipped+=("Windows build (needs g++-mingw-w64-x86-64 and wine64)")
+fi
+
+if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromium >/dev/null &&
+  command -v chromedriver >/dev/null && /usr/bin/python3 -c 'import selenium' 2>/dev/null; then
+  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DTOVRIK_WERROR=ON >/dev/null
+  cmake --build build-web -j"$jobs"
+  /usr/bin/python3 tests/browser_test.py build-web/tovrik.html build/Tovrik \
+    build-web/web/npm/node_modules/axe-core/axe.min.js build-web/browser-test
+  passed=$((passed + 1))
+else
+  skipped+=("browser page (needs emscripten, npm, chromium, chromium-driver and python3-selenium)")
 fi
 
 for s in "${skipped[@]+"${skipped[@]}"}"; do echo "skipped: $s"; done
