@@ -70,14 +70,17 @@ printf 'old wav' >"$old"
 no_partial() { ! ls -A "$work" | grep -q 'tovrik-partial'; }
 cp "$old" "$work/out.wav"
 wine "$exe" samples/demo.rk "$work/out.wav" >/dev/null
-cmp "$work/linux.wav" "$work/out.wav" && no_partial
+cmp "$work/linux.wav" "$work/out.wav"
+no_partial
 cp "$old" "$work/out.wav"
 # A file-size limit makes a write fail (EFBIG, the signal ignored).
 if (trap '' XFSZ; ulimit -f 100; wine "$exe" "$work/long.rk" "$work/out.wav" >/dev/null 2>"$work/err"); then
   echo "windows: a write past the file-size limit passed as success" >&2
   exit 1
 fi
-grep -q '^Write Error!!: ' "$work/err" && cmp "$old" "$work/out.wav" && no_partial
+grep -q '^Write Error!!: ' "$work/err"
+cmp "$old" "$work/out.wav"
+no_partial
 # Ctrl-C (wine turns SIGINT into the console event) once the partial file
 # exists: the old file stays, the partial file goes. The event may come too
 # late, and then the conversion is complete.
