@@ -47,6 +47,17 @@ bool partialPathFor(const char* targetPath, const char* randomPart, char* out, s
     return true;
 }
 
+bool syncAndClose(std::FILE* stream) {
+    bool written = std::fflush(stream) == 0 && syncToDisk(stream);
+    int error = errno;
+    if (std::fclose(stream) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    errno = error;
+    return written;
+}
+
 // Six letters or digits from the seed and a counter, mixed (splitmix64).
 // Creation is exclusive, so a clash only costs another try.
 void makeRandomPart(uint64_t seed, char (&out)[kPartialRandomLength + 1]) {

@@ -53,6 +53,13 @@ bool namesAFile(const char* path);
 // ENAMETOOLONG, when it does not fit in out.
 bool partialPathFor(const char* targetPath, const char* randomPart, char* out, size_t outSize);
 
+// Flushes the stream, syncs its file to disk and closes it. False, with
+// errno from the first step that failed, if any did; closed either way.
+bool syncAndClose(std::FILE* stream);
+
+// The system's own sync of an open file: true when its data is on disk.
+bool syncToDisk(std::FILE* stream);
+
 // Fills out with kPartialRandomLength letters or digits, new on every call
 // for a seed that differs between processes and moments.
 void makeRandomPart(uint64_t seed, char (&out)[kPartialRandomLength + 1]);

@@ -180,6 +180,10 @@ bool failKeepingErrno(OutputFile& file) {
 
 }  // namespace
 
+bool syncToDisk(std::FILE* stream) {
+    return fsync(fileno(stream)) == 0;
+}
+
 bool openOutputFile(const char* outputPath, OutputFile& file) {
     struct stat old {};
     bool exists = stat(outputPath, &old) == 0;
@@ -214,17 +218,10 @@ bool commitOutputFile(OutputFile& file) {
     if (file.partialPath[0] == '\0') return std::fclose(stream) == 0;
     // On disk before the rename, so that after a power cut the output path
     // holds the old file or the whole new one.
-    bool written = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-    int error = errno;
-    if (std::fclose(stream) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    errno = error;
-    if (!written) return failKeepingErrno(file);
+    if (!syncAndClose(stream)) return failKeepingErrno(file);
     sigset_t held = holdSignals();
     bool moved = std::rename(file.partialPath, file.targetPath) == 0;
-    error = errno;
+    int error = errno;
     if (moved) {
         gPartialToRemove.store(nullptr);
         file.partialPath[0] = '\0';

@@ -139,6 +139,10 @@ bool createPartial(OutputFile& file, HANDLE& handle) {
 
 }  // namespace
 
+bool syncToDisk(std::FILE* stream) {
+    return _commit(_fileno(stream)) == 0;
+}
+
 bool openOutputFile(const char* outputPath, OutputFile& file) {
     Existing existing = examine(outputPath, file);
     if (existing == Existing::kTooLong) return false;
@@ -168,14 +172,7 @@ bool commitOutputFile(OutputFile& file) {
     std::FILE* stream = file.stream;
     file.stream = nullptr;
     if (file.partialPath[0] == '\0') return std::fclose(stream) == 0;
-    bool written = std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
-    int error = errno;
-    if (std::fclose(stream) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    errno = error;
-    if (!written) return failKeepingErrno(file);
+    if (!syncAndClose(stream)) return failKeepingErrno(file);
     bool moved = false;
     DWORD moveError = 0;
     {
