@@ -1,7 +1,9 @@
 // The floor a converter cannot beat: read every byte of the input and write
-// as many bytes as the WAV file would hold, both in 64 KiB blocks, with no
-// decoding at all. It stores the result as Tovrik does: into a new file
-// beside the output, synced to disk, closed, then renamed over the output.
+// as many bytes as the WAV file would hold, in 64 KiB blocks and in step, as
+// a converter does (each block read is followed by its share of the
+// output), with no decoding at all. It stores the result as Tovrik does:
+// into a new file beside the output, synced to disk, closed, then renamed
+// over the output.
 // Used by bench/compare.sh.
 //   copy_floor INPUT OUTPUT OUTPUT_BYTES
 #include <fcntl.h>
@@ -25,14 +27,21 @@ int main(int argc, char** argv) {
         std::perror("copy_floor");
         return 1;
     }
-    unsigned long long left = std::strtoull(argv[3], nullptr, 10);
+    unsigned long long total = std::strtoull(argv[3], nullptr, 10), written = 0, read = 0;
+    std::fseek(in, 0, SEEK_END);
+    unsigned long long inputSize = static_cast<unsigned long long>(std::ftell(in));
+    std::rewind(in);
     std::vector<char> block(size_t{64} * 1024);
-    while (std::fread(block.data(), 1, block.size(), in) == block.size()) {
-    }
-    while (left > 0) {
-        size_t n = left < block.size() ? static_cast<size_t>(left) : block.size();
-        if (std::fwrite(block.data(), 1, n, out) != n) return 1;
-        left -= n;
+    for (size_t got = 1; got > 0 || written < total;) {
+        got = std::fread(block.data(), 1, block.size(), in);
+        read += got;
+        unsigned long long due =
+            got > 0 && read < inputSize ? static_cast<unsigned long long>(static_cast<double>(total) * read / inputSize) : total;
+        while (written < due) {
+            size_t n = due - written < block.size() ? static_cast<size_t>(due - written) : block.size();
+            if (std::fwrite(block.data(), 1, n, out) != n) return 1;
+            written += n;
+        }
     }
     bool stored = std::fflush(out) == 0 && fsync(fd) == 0;
     stored = std::fclose(out) == 0 && stored && std::rename(partial.c_str(), argv[2]) == 0;
