@@ -9,10 +9,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+unsigned long long sizeOf(std::FILE* file) {
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::rewind(file);
+    return size > 0 ? static_cast<unsigned long long>(size) : 1;
+}
+
+unsigned long long shareOf(unsigned long long total, unsigned long long part, unsigned long long whole) {
+    return static_cast<unsigned long long>(static_cast<unsigned __int128>(total) * part / whole);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -27,18 +43,18 @@ int main(int argc, char** argv) {
         std::perror("copy_floor");
         return 1;
     }
-    unsigned long long total = std::strtoull(argv[3], nullptr, 10), written = 0, read = 0;
-    std::fseek(in, 0, SEEK_END);
-    unsigned long long inputSize = static_cast<unsigned long long>(std::ftell(in));
-    std::rewind(in);
+    unsigned long long total = std::strtoull(argv[3], nullptr, 10);
+    unsigned long long inputSize = sizeOf(in);
     std::vector<char> block(size_t{64} * 1024);
-    for (size_t got = 1; got > 0 || written < total;) {
-        got = std::fread(block.data(), 1, block.size(), in);
+    unsigned long long read = 0, written = 0;
+    for (bool ended = false; !ended;) {
+        size_t got = std::fread(block.data(), 1, block.size(), in);
         read += got;
-        unsigned long long due =
-            got > 0 && read < inputSize ? static_cast<unsigned long long>(static_cast<double>(total) * read / inputSize) : total;
+        ended = got < block.size();
+        // This block's share of the output, the rest once the input ends.
+        unsigned long long due = ended ? total : shareOf(total, read, inputSize);
         while (written < due) {
-            size_t n = due - written < block.size() ? static_cast<size_t>(due - written) : block.size();
+            auto n = static_cast<size_t>(std::min<unsigned long long>(block.size(), due - written));
             if (std::fwrite(block.data(), 1, n, out) != n) return 1;
             written += n;
         }
