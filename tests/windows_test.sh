@@ -58,7 +58,6 @@ wine "$replay" tests/fuzz/corpus/decoder
 TOVRIK_TEST_WRAPPER=wine TOVRIK_TEST_BINARY=$exe "$build/tests/tovrik_tests" \
   --gtest_filter='Cli.*:FfRev.*:Progress.*:-Cli.EveryWriteFailureIsReported:Cli.UnusableFilesAreReportedWithTheSystemsReason' \
   --gtest_brief=1
-echo "windows: Tovrik.exe under wine: same WAV and console bytes as the Linux build; command-line tests passed"
 
 # Replacing the output: a finished conversion takes the old file's place,
 # a failed or interrupted one leaves it as it was and no partial file.
@@ -100,4 +99,4 @@ else
 fi
 rm -rf "$work"
 echo "windows: replaces an existing output; a failed run (status 1) leaves it intact; Ctrl-C (status $status) leaves the old or the complete file, no partial"
-echo "windows: Tovrik.exe under wine: same WAV and console bytes as the Linux build; decoder kernels match the reference; command-line tests passed"
+echo "windows: Tovrik.exe under wine: same WAV and console bytes as the Linux build; waits for Enter only in a console of its own; decoder kernels match the reference; command-line tests passed"
