@@ -1,9 +1,10 @@
 // The frame-by-frame decoders (portable and SSE2) and the choice of kernel
-// at start-up (decode_avx512.cpp holds the vector kernel). Two serial chains limit the speed of ADPCM decoding:
-// the step index, which each code moves, and the predictor, which each code
-// moves and clamps. Both are shortened here with tables worked out once, at
-// compile time; the plain code-by-code decoder in reference.cpp is the
-// yardstick the tests hold this one to.
+// at start-up (decode_avx512.cpp holds the vector kernel). Two serial
+// chains limit the speed of ADPCM decoding: the step index, which each code
+// moves, and the predictor, which each code moves and clamps. Both are
+// shortened here with tables worked out once, at compile time; the plain
+// code-by-code decoder in reference.cpp is the yardstick the tests hold
+// these to.
 #include <array>
 
 #include "adpcm/kernels.h"
