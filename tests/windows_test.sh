@@ -81,8 +81,8 @@ grep -q '^Write Error!!: ' "$work/err"
 cmp "$old" "$work/out.wav"
 no_partial
 # Ctrl-C (wine turns SIGINT into the console event) once the partial file
-# exists: the old file stays, the partial file goes. The event may come too
-# late, and then the conversion is complete.
+# exists: the partial file goes, and the output is the old file or, when the
+# event comes after the WAV was moved into place, the complete one.
 cp "$old" "$work/out.wav"
 wine "$exe" "$work/long.rk" "$work/out.wav" >/dev/null 2>&1 &
 pid=$!
@@ -91,11 +91,14 @@ kill -INT "$pid"
 status=0
 wait "$pid" || status=$?
 no_partial
-if [ "$status" -eq 0 ]; then
-  "$build/Tovrik" "$work/long.rk" "$work/linux-long.wav" >/dev/null
-  cmp "$work/linux-long.wav" "$work/out.wav"
-else
-  cmp "$old" "$work/out.wav"
+"$build/Tovrik" "$work/long.rk" "$work/linux-long.wav" >/dev/null
+if ! cmp -s "$old" "$work/out.wav" && ! cmp -s "$work/linux-long.wav" "$work/out.wav"; then
+  echo "windows: after Ctrl-C the output is neither the old file nor the complete one" >&2
+  exit 1
+fi
+if [ "$status" -eq 0 ] && ! cmp -s "$work/linux-long.wav" "$work/out.wav"; then
+  echo "windows: a run that ended well left no complete WAV" >&2
+  exit 1
 fi
 rm -rf "$work"
 echo "windows: replaces an existing output; a failed run (status 1) leaves it intact; Ctrl-C (status $status) leaves the old or the complete file, no partial"
