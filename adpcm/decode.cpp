@@ -6,6 +6,7 @@
 // code-by-code decoder in reference.cpp is the yardstick the tests hold
 // these to.
 #include <array>
+#include <atomic>
 
 #include "adpcm/kernels.h"
 
@@ -164,7 +165,10 @@ FramesDecoder decoderOf(DecoderKernel kernel) {
 }
 
 // Set during static initialisation, before main; changed only by useKernel.
-FramesDecoder chosenDecoder = decoderOf(bestKernel());
+// Atomic, so a test or benchmark switching kernels while another thread
+// decodes is never a data race; relaxed, since each kernel stands alone
+// (its tables are constants) and nothing else is published with it.
+std::atomic<FramesDecoder> chosenDecoder{decoderOf(bestKernel())};
 
 }  // namespace
 
@@ -192,16 +196,16 @@ DecoderKernel bestKernel() {
 }
 
 void useKernel(DecoderKernel kernel) {
-    if (kernelSupported(kernel)) chosenDecoder = decoderOf(kernel);
+    if (kernelSupported(kernel)) chosenDecoder.store(decoderOf(kernel), std::memory_order_relaxed);
 }
 
 void decodeFrames(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
                   AdpcmState& state) {
-    chosenDecoder(codeWidth, frames, frameCount, samples, state);
+    chosenDecoder.load(std::memory_order_relaxed)(codeWidth, frames, frameCount, samples, state);
 }
 
 void decodeFrame(int codeWidth, const uint8_t* frame, int16_t* samples, AdpcmState& state) {
-    chosenDecoder(codeWidth, frame, 1, samples, state);
+    chosenDecoder.load(std::memory_order_relaxed)(codeWidth, frame, 1, samples, state);
 }
 
 }  // namespace tovrik

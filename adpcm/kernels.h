@@ -12,7 +12,9 @@
 #endif
 // The AVX-512 kernel is compiled for its target by function attributes,
 // which GCC and Clang understand; the rest of the build keeps its flags.
-#if defined(__x86_64__) && !defined(TOVRIK_PORTABLE_DECODER) && \
+// It hands calls too short for its segments to the SSE2 kernel, so it is
+// compiled only where that one is.
+#if defined(TOVRIK_SSE2_KERNEL) && defined(__x86_64__) && \
     ((defined(__clang__) && __clang_major__ >= 8) || (!defined(__clang__) && defined(__GNUC__) && __GNUC__ >= 8))
 #define TOVRIK_AVX512_KERNEL 1
 #endif

@@ -150,8 +150,9 @@ int createPartial(OutputFile& file) {
     return -1;
 }
 
-// The replacement keeps the old file's permission bits and, where the
-// system lets this user give it away, its owner and group.
+// The replacement keeps the old file's permission bits (0777: never a
+// set-user-ID, set-group-ID or sticky bit, which a WAV file has no use for)
+// and, where the system lets this user give it away, its owner and group.
 bool keepAttributes(int fd, const struct stat& old) {
     struct stat now {};
     if (fstat(fd, &now) != 0) return false;
@@ -160,7 +161,7 @@ bool keepAttributes(int fd, const struct stat& old) {
             // Not permitted is not a failure: the new file is this user's.
         }
     }
-    return fchmod(fd, old.st_mode & 07777) == 0;
+    return fchmod(fd, old.st_mode & 0777) == 0;
 }
 
 bool openDirectly(const char* outputPath, OutputFile& file) {

@@ -60,16 +60,24 @@ protected:
     Bytes expected_;
 };
 
+// The permission bits carry over; set-user-ID, set-group-ID and sticky do
+// not: a WAV file that runs as its owner, or whose removal is restricted,
+// is never what anyone asked for.
 TEST_F(OutputRun, ReplacesAnExistingFileKeepingItsPermissionBits) {
     std::string output = dir_.path("out.wav");
-    for (unsigned mode : {0600u, 0640u, 0755u, 0444u | 0200u}) {
-        SCOPED_TRACE(mode);
+    const struct {
+        unsigned before, after;
+    } cases[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {0444 | 0200, 0644},
+                 {04755, 0755}, {02750, 0750}, {06711, 0711}, {01644, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::oct << c.before);
         writeFile(output, kOld);
-        ASSERT_EQ(chmod(output.c_str(), mode), 0);
+        ASSERT_EQ(chmod(output.c_str(), c.before), 0);
+        ASSERT_EQ(permissionBits(output), c.before);
         RunResult r = convert(output);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(readFile(output) == expected_);
-        EXPECT_EQ(permissionBits(output), mode);
+        EXPECT_EQ(permissionBits(output), c.after);
         EXPECT_EQ(namesIn(dir_.path("")), (std::vector<std::string>{"in.rk", "out.wav"}));
     }
 }
