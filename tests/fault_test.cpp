@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <sstream>
 
 #include "tests/support.h"
@@ -62,8 +63,9 @@ struct Recording {
 const Bytes kOldOutput = {'o', 'l', 'd', ' ', 'w', 'a', 'v', 0, 9, 8, 7};
 constexpr unsigned kOldMode = 0640;
 
-// Walks every fault point of one conversion; returns how many there were.
-int walk(const Recording& c, bool previousOutput, bool removalFails) {
+// Walks every fault point of one conversion; returns the kinds of
+// operation failed ("<operation> <role>").
+std::set<std::string> walk(const Recording& c, bool previousOutput, bool removalFails) {
     TempDir dir;
     std::string input = dir.path(c.name), output = dir.path("out.wav"), log = dir.path("fault.log");
     writeFile(input, c.input);
@@ -72,7 +74,7 @@ int walk(const Recording& c, bool previousOutput, bool removalFails) {
                            "TOVRIK_FAULT_INPUT=" + input, "TOVRIK_FAULT_OUTPUT=" + output,
                            "TOVRIK_FAULT_LOG=" + log};
     if (removalFails) options.environment.push_back("TOVRIK_FAULT_REMOVE=1");
-    int points = 0;
+    std::set<std::string> kinds;
     for (int k = 1; k < 200; ++k) {
         SCOPED_TRACE(::testing::Message() << "k = " << k);
         std::remove(output.c_str());
@@ -95,9 +97,9 @@ int walk(const Recording& c, bool previousOutput, bool removalFails) {
                 EXPECT_EQ(permissionBits(output), kOldMode);
             }
             EXPECT_TRUE(partial.empty());
-            return points;
+            return kinds;
         }
-        ++points;
+        kinds.insert(fault.operation + " " + fault.role);
         SCOPED_TRACE(fault.operation + " " + fault.role);
         checkMessage(fault, r, output);
         if (previousOutput) {
@@ -120,8 +122,18 @@ int walk(const Recording& c, bool previousOutput, bool removalFails) {
         }
     }
     ADD_FAILURE() << "the walk did not end";
-    return points;
+    return kinds;
 }
+
+// Every kind of file operation a conversion makes, each of which the walk
+// must have failed at least once: the input's opening, size check, reading
+// and closing; the partial file's creation, its stream, the writes, the
+// header's seek, the flush, sync, close and the rename into place.
+const char* const kOperationsOfARun[] = {
+    "open input",    "seek input",   "tell input",   "read input",    "close input",
+    "create output", "wrap output",  "write output", "seek output",   "flush output",
+    "sync output",   "close output", "rename output",
+};
 
 TEST(Faults, EveryFileOperationFailureIsCaught) {
     const Recording cases[] = {
@@ -131,9 +143,11 @@ TEST(Faults, EveryFileOperationFailureIsCaught) {
     for (const auto& c : cases) {
         for (bool previous : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (previous ? ", over a previous output" : ", no previous output"));
-            int points = walk(c, previous, false);
-            std::printf("%s%s: %d fault points walked\n", c.name, previous ? " over an old output" : "", points);
-            EXPECT_GT(points, previous ? 20 : 19);
+            std::set<std::string> walked = walk(c, previous, false);
+            for (const char* kind : kOperationsOfARun) {
+                EXPECT_EQ(walked.count(kind), 1u) << "no fault walked at " << kind;
+            }
+            EXPECT_EQ(walked.count("chmod output"), previous ? 1u : 0u) << "the old output's mode is copied";
         }
     }
 }

@@ -84,6 +84,8 @@ TEST(FfRev, BlocksNeverReachTheDecoder) {
         Bytes plain = convert(dir, "plain.rk", recorder(c.width, frames));
         Bytes blocked = convert(dir, "blocked.VRX", recorder(c.width, withBlocks(frames, c.blockAtEnd)));
         ASSERT_EQ(plain.size(), 44 + c.frames * 16);
+        EXPECT_EQ(plain[40] | (plain[41] << 8) | (plain[42] << 16) | (plain[43] << 24), c.frames * 16);
+        EXPECT_TRUE(plain == wavFile(referenceSamples(c.width, frames)));
         EXPECT_TRUE(blocked == plain);
     }
 }
@@ -103,15 +105,6 @@ TEST(FfRev, FiveBitFilesDecodeTheirBlocksAsFrames) {
     Bytes asVrx = convert(dir, "five.vrx", recorder(5, frames));
     EXPECT_TRUE(asVrx == convert(dir, "five.rk", recorder(5, frames)));
     EXPECT_EQ(asVrx.size(), 44 + 2600u * 16);
-}
-
-TEST(FfRev, ExampleFileHasTheExpectedLength) {
-    TempDir dir;
-    Bytes frames = randomBytes((3072 + 10) * 4, 11);
-    Bytes wav = convert(dir, "x.VRX", recorder(4, withBlocks(frames, false)));
-    ASSERT_GE(wav.size(), 44u);
-    EXPECT_EQ(wav[40] | (wav[41] << 8) | (wav[42] << 16), 49312);
-    EXPECT_TRUE(wav == wavFile(referenceSamples(4, frames)));
 }
 
 }  // namespace
