@@ -12,11 +12,20 @@ trap 'rm -rf "$work"' EXIT
 
 (cd "$build" && cpack -G DEB >/dev/null && cpack --config CPackSourceConfig.cmake >/dev/null)
 deb=$(ls "$build"/tovrik_*_*.deb)
-tarball=$(ls "$build"/tovrik-*-Source.tar.gz)
+tarball=$(ls "$build"/tovrik-*.tar.gz)
 tar tzf "$tarball" >"$work/sources"
 dpkg -c "$deb" >"$work/contents"
-grep -q 'Source/app/run.cpp$' "$work/sources" || { echo "source tarball lacks the sources" >&2; exit 1; }
+for file in CMakeLists.txt LICENSE CHANGELOG.md app/main.cpp man/Tovrik.1.in; do
+  grep -q "^tovrik-[0-9.]*/$file\$" "$work/sources" || { echo "source tarball lacks $file" >&2; exit 1; }
+done
+if grep -E '/(build[^/]*|dist|node_modules|[.]git)/' "$work/sources"; then
+  echo "source tarball holds build output or version-control files" >&2
+  exit 1
+fi
 grep -q './usr/share/man/man1/Tovrik.1' "$work/contents" || { echo "package lacks the man page" >&2; exit 1; }
+dpkg-deb --fsys-tarfile "$deb" | tar xO ./usr/share/doc/tovrik/copyright >"$work/copyright"
+grep -q '^License: Expat$' "$work/copyright" && grep -q 'Permission is hereby granted' "$work/copyright" ||
+  { echo "package lacks the MIT licence as its copyright file" >&2; exit 1; }
 
 "$build/Tovrik" samples/demo.rk "$work/expected.wav" >/dev/null
 if [ "${CI:-}" = true ] && [ "$(id -u)" = 0 ]; then

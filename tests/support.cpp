@@ -211,15 +211,20 @@ RunResult runBinary(const std::vector<std::string>& args, const RunOptions& opti
     return result;
 }
 
+// The version comes from the same definition as Tovrik's (CMake's
+// project(VERSION)); its row is padded here on its own, so the box's
+// 33-character width is checked, not copied.
 std::string banner() {
+    std::string versionRow = "       Version " TOVRIK_VERSION;
+    versionRow.resize(31, ' ');
     return "\n"
            "\t\t*********************************\t\n"
            "\t\t*    Roduziz Ov Odi Ravav       *\t\n"
-           "\t\t*       Version 1.5             *\t\n"
+           "\t\t*" + versionRow + "*\t\n"
            "\t\t*  tovrik.example.org           *\t\n"
            "\t\t*********************************\t\n"
            "Belmora Recoder Data To Wav Transform Tools\n"
-           "Version 1.5\n"
+           "Version " TOVRIK_VERSION "\n"
            "Copyright (c) 2026 the Tovrik developers. Free to use and share.\n"
            "              2002-10-30  Add Support FF/REV data(.VRX)  \n"
            "Input Format : Tovrik input.rk/vrx output.wav\n"

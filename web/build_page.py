@@ -33,6 +33,7 @@ def main():
     parser.add_argument("--style", required=True)
     parser.add_argument("--page-script", action="append", default=[])
     parser.add_argument("--worker-script", action="append", default=[])
+    parser.add_argument("--version", required=True, help="Tovrik's version, from CMake's project(VERSION)")
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
 
@@ -48,6 +49,7 @@ def main():
     pieces = [
         ("@script-hashes", " ".join(csp_hash(s) for s in scripts)),
         ("@style-hashes", csp_hash(style)),
+        ("@version", args.version),
         ("<!-- @style -->", f"<style>{style}</style>"),
         ("<!-- @page-scripts -->", "\n".join(f"<script>{s}</script>" for s in scripts)),
         ("<!-- @worker-script -->", f'<script type="text/plain" id="worker-source">{worker}</script>'),
