@@ -13,14 +13,28 @@
 #      against it under wine;
 #   8. the browser page, built with emscripten, in headless Chromium: its
 #      WAV files against the command line's, its accessibility and that it
-#      makes no network request.
-# Steps 3-8 are skipped, with a note, where their tools are missing.
+#      makes no network request;
+#   9. the release (tools/release.sh) made into dist/ and checked: every
+#      checksum, the .deb installed and converting, Tovrik.exe converting
+#      under wine, the page and Tovrik.exe the very files tested above, the
+#      source tarball building.
+# Where the tools of steps 3-9 are missing, CI (CI=true) stops with an
+# error naming the packages to install, so no step can drop out of CI
+# unseen; elsewhere the step is skipped with a note.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${TOVRIK_FUZZ_SECONDS:-60}
 skipped=()
 passed=0
+
+missing() {  # step packages
+  if [ "${CI:-}" = true ]; then
+    echo "run_all: the $1 step cannot run: install $2" >&2
+    exit 1
+  fi
+  skipped+=("$1 (needs $2)")
+}
 
 cmake -S . -B build -DTOVRIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$jobs"
@@ -39,7 +53,7 @@ if command -v valgrind >/dev/null; then
     ctest --test-dir build -j"$jobs" --output-on-failure -R '^(Cli|FfRev|Progress)\.'
   passed=$((passed + 1))
 else
-  skipped+=("valgrind (not installed)")
+  missing valgrind valgrind
 fi
 
 if command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
@@ -60,7 +74,7 @@ if command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/lib
   done
   passed=$((passed + 1))
 else
-  skipped+=("fuzzing (needs clang and libclang-rt-14-dev)")
+  missing fuzzing "clang and libclang-rt-14-dev"
 fi
 
 sources=(adpcm/*.cpp wav/*.cpp app/*.cpp tools/*.cpp)
@@ -69,7 +83,7 @@ if command -v clang-tidy >/dev/null; then
   clang-tidy -p build --quiet "${sources[@]}" 2> >(grep -v 'warnings generated' >&2)
   passed=$((passed + 1))
 else
-  skipped+=("clang-tidy (not installed)")
+  missing clang-tidy clang-tidy
 fi
 if command -v cppcheck >/dev/null; then
   # The tables' members are read inside function templates, which cppcheck
@@ -79,21 +93,22 @@ if command -v cppcheck >/dev/null; then
     --suppress=unusedStructMember:adpcm/decode_avx512.cpp adpcm wav app tools web
   passed=$((passed + 1))
 else
-  skipped+=("cppcheck (not installed)")
+  missing cppcheck cppcheck
 fi
 
 if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   bash tests/package_test.sh build
   passed=$((passed + 1))
 else
-  skipped+=("packaging (needs dpkg-dev)")
+  missing packaging dpkg-dev
 fi
 
 if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then
   bash tests/windows_test.sh build
+  tested_exe=$(sha256sum build-windows/Tovrik.exe | cut -d' ' -f1)
   passed=$((passed + 1))
 else
-  skipped+=("Windows build (needs g++-mingw-w64-x86-64 and wine64)")
+  missing "Windows build" "g++-mingw-w64-x86-64, wine and wine64"
 fi
 
 if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromium >/dev/null &&
@@ -102,9 +117,22 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
   cmake --build build-web -j"$jobs"
   /usr/bin/python3 tests/browser_test.py build-web/tovrik.html build/Tovrik \
     build-web/web/npm/node_modules/axe-core/axe.min.js build-web/browser-test
+  tested_page=$(sha256sum build-web/tovrik.html | cut -d' ' -f1)
   passed=$((passed + 1))
 else
-  skipped+=("browser page (needs emscripten, npm, chromium, chromium-driver and python3-selenium)")
+  missing "browser page" "emscripten, npm, chromium, chromium-driver and python3-selenium"
+fi
+
+# The release is made from the files the steps above tested, so it needs
+# them all.
+if [ -n "${tested_exe:-}" ] && [ -n "${tested_page:-}" ] && command -v dpkg-shlibdeps >/dev/null; then
+  start=$SECONDS
+  bash tools/release.sh
+  TOVRIK_TESTED_EXE_SHA256=$tested_exe TOVRIK_TESTED_PAGE_SHA256=$tested_page bash tests/release_test.sh build dist
+  echo "release: made and checked in $((SECONDS - start)) s"
+  passed=$((passed + 1))
+else
+  missing release "the packaging, Windows and browser steps' packages"
 fi
 
 for s in "${skipped[@]+"${skipped[@]}"}"; do echo "skipped: $s"; done

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Makes a release of the version in CMakeLists.txt's project(VERSION), in
+# dist/:
+#   tovrik_<version>_amd64.deb             the Debian package
+#   tovrik-<version>-windows-x86_64.zip    Tovrik.exe, README.txt, LICENSE.txt
+#   tovrik.html                            the page
+#   tovrik-<version>.tar.gz                the sources
+#   SHA256SUMS                             sha256sum -c SHA256SUMS checks them
+# Needs what the test script's packaging, Windows and browser steps need.
+# The Windows build and the page are made in build-windows and build-web,
+# where tests/run_all.sh built and tested them: when nothing changed since,
+# the files released are the files tested (tests/release_test.sh checks).
+#   bash tools/release.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+# A build step's output only when it fails.
+quietly() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
+}
+
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1 && [ -n "$(git status --porcelain)" ]; then
+  echo "release: note: the working tree has changes; the source tarball holds them" >&2
+fi
+
+# Linux: a build of its own, in the release configuration.
+quietly cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVRIK_TESTS=OFF
+quietly cmake --build build-release -j"$jobs"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-release/CMakeCache.txt)
+rm -f build-release/tovrik_*.deb build-release/tovrik-*.tar.gz
+(cd build-release && quietly cpack -G DEB && quietly cpack --config CPackSourceConfig.cmake)
+
+# Windows: statically linked, so the one .exe is all it needs.
+quietly cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTOVRIK_TESTS=OFF
+quietly cmake --build build-windows --target Tovrik -j"$jobs"
+
+# The page.
+NODE_PATH=/usr/share/nodejs quietly emcmake cmake -S . -B build-web
+quietly cmake --build build-web -j"$jobs"
+
+rm -rf dist
+mkdir dist
+cp build-release/tovrik_"$version"_*.deb build-release/tovrik-"$version".tar.gz build-web/tovrik.html dist/
+
+# The zip holds one folder; its texts have Windows line ends, for Notepad.
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+folder=tovrik-$version-windows-x86_64
+mkdir "$stage/$folder"
+cp build-windows/Tovrik.exe "$stage/$folder/"
+sed "s/@VERSION@/$version/; s/\$/\r/" tools/windows_readme.txt >"$stage/$folder/README.txt"
+sed 's/$/\r/' LICENSE >"$stage/$folder/LICENSE.txt"
+(cd "$stage" && cmake -E tar cf "$folder.zip" --format=zip "$folder")
+cp "$stage/$folder.zip" dist/
+
+(cd dist && sha256sum -- *.deb *.zip *.html *.tar.gz >SHA256SUMS)
+echo "release $version in dist/:"
+(cd dist && ls -l --time-style=+ -- * | awk '{ printf "  %10d  %s\n", $5, $NF }')
