@@ -13,6 +13,7 @@
 #include "app/frame_reader.h"
 #include "app/output_file.h"
 #include "app/progress.h"
+#include "app/recording_guard.h"
 #include "app/same_file.h"
 #include "wav/wav_writer.h"
 
@@ -88,6 +89,9 @@ bool readHeader(Run& run, uint64_t& inputSize) {
 int openOutput(Run& run) {
     if (isSameFile(run.reader.file, run.outputPath)) {
         return failWithMessage(run, kSameFileError, stderr);
+    }
+    if (isRecording(run.outputPath)) {
+        return failWithMessage(run, recordingRefusal(run.inputPath, run.outputPath).c_str(), stderr);
     }
     if (!openOutputFile(run.outputPath, run.out)) {
         int error = errno;
