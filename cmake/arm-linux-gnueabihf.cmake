@@ -1,0 +1,6 @@
+# 32-bit ARM (armhf), with Debian's g++-arm-linux-gnueabihf, run under qemu-user-static:
+#   cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(TOVRIK_TRIPLE arm-linux-gnueabihf)
+set(TOVRIK_EMULATOR qemu-arm-static -L /usr/${TOVRIK_TRIPLE})
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
