@@ -79,7 +79,7 @@ summary=()
 for triple in "${targets[@]}"; do
   dir=build-$triple
   start=$SECONDS
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$triple.cmake" -DTOVRIK_WERROR=ON \
+  cmake --no-warn-unused-cli -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$triple.cmake" -DTOVRIK_WERROR=ON \
     -DTOVRIK_LARGE_TESTS=OFF >/dev/null
   cmake --build "$dir" -j"$jobs" >/dev/null
   read -ra words <<<"${runner[$triple]}"
