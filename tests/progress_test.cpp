@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/progress.h"
+#include "convert/progress.h"
 #include "convert/mul_div.h"
 #include "tests/support.h"
 

@@ -1,9 +1,8 @@
-#include "app/progress.h"
+#include "convert/progress.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "app/ffrev.h"
+#include "convert/ffrev.h"
 #include "convert/mul_div.h"
 
 namespace tovrik {
@@ -24,13 +23,12 @@ ProgressCounter startProgress(uint64_t inputSize) {
     return progress;
 }
 
-void updateProgress(ProgressCounter& progress, int codeWidth) {
+bool updateProgress(ProgressCounter& progress, int codeWidth) {
     progress.bytes += static_cast<uint64_t>(codeWidth);
-    if (progress.bytes < progress.nextChangeAt) return;
+    if (progress.bytes < progress.nextChangeAt) return false;
     progress.lastShown = percentShown(progress.bytes, progress.inputSize);
     progress.nextChangeAt = firstBytesAbove(progress.lastShown, progress.inputSize);
-    std::printf("\r Transform  %llu %% End ", static_cast<unsigned long long>(progress.lastShown));
-    std::fflush(stdout);
+    return true;
 }
 
 void creditSkippedBlock(ProgressCounter& progress) {
