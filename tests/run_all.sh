@@ -14,11 +14,14 @@
 #   8. the browser page, built with emscripten, in headless Chromium: its
 #      WAV files against the command line's, its accessibility and that it
 #      makes no network request;
-#   9. the release (tools/release.sh) made into dist/ and checked: every
+#   9. the suite built for other machines and run there: 64-bit ARM, 32-bit
+#      ARM and big-endian s390x under qemu, 32-bit x86 natively; their WAV
+#      files, messages and statuses against this build's;
+#  10. the release (tools/release.sh) made into dist/ and checked: every
 #      checksum, the .deb installed and converting, Tovrik.exe converting
 #      under wine, the page and Tovrik.exe the very files tested above, the
 #      source tarball building.
-# Where the tools of steps 3-9 are missing, CI (CI=true) stops with an
+# Where the tools of steps 3-10 are missing, CI (CI=true) stops with an
 # error naming the packages to install, so no step can drop out of CI
 # unseen; elsewhere the step is skipped with a note.
 set -euo pipefail
@@ -121,6 +124,19 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
   passed=$((passed + 1))
 else
   missing "browser page" "emscripten, npm, chromium, chromium-driver and python3-selenium"
+fi
+
+cross_tools=(aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ s390x-linux-gnu-g++ i686-linux-gnu-g++
+  qemu-aarch64-static qemu-arm-static qemu-s390x-static)
+cross_ready=$([ -f /usr/src/googletest/CMakeLists.txt ] && echo true || echo false)
+for tool in "${cross_tools[@]}"; do command -v "$tool" >/dev/null || cross_ready=false; done
+if $cross_ready; then
+  cross_start=$SECONDS
+  bash tests/cross_test.sh build
+  echo "other machines: $((SECONDS - cross_start)) s"
+  passed=$((passed + 1))
+else
+  missing "other machines" "g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf, g++-s390x-linux-gnu, g++-i686-linux-gnu, qemu-user-static and libgtest-dev"
 fi
 
 # The release is made from the files the steps above tested, so it needs
