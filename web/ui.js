@@ -66,17 +66,55 @@ function addRecording(file, chosenAt) {
   waiting.push(recording);
 }
 
+// The page reads the recording, a slice at a time, and hands each slice's
+// bytes to the worker (transferred, not copied): a worker cannot be trusted
+// to read a File itself (WebKit refuses that to a worker started from a
+// blob: URL in a page opened from disk). While the worker decodes one slice
+// the page reads the next; at most SLICES_AHEAD wait for it.
+const SLICE_BYTES = 4 * 1024 * 1024;
+const SLICES_AHEAD = 2;
+const UNREADABLE = 'The browser could not read this file. If it was moved or changed, choose it again.';
+
 function next() {
   if (converting || waiting.length === 0) return;
   converting = waiting.shift();
   converting.label.textContent = 'Converting: 0 %';
-  worker.postMessage({ id: converting.id, file: converting.file });
+  const { id, file } = converting;
+  worker.postMessage({ type: 'start', id, name: file.name, size: file.size });
+  feed(converting);
+}
+
+async function feed(recording) {
+  const { id, file } = recording;
+  recording.slicesOut = 0;
+  let offset = 0;
+  do {
+    while (recording.slicesOut >= SLICES_AHEAD) {
+      await new Promise((resolve) => { recording.sliceTaken = resolve; });
+    }
+    if (recording !== converting) return;  // the worker has finished with it
+    const end = Math.min(file.size, offset + SLICE_BYTES);
+    let buffer;
+    try {
+      buffer = await file.slice(offset, end).arrayBuffer();
+    } catch (error) {
+      if (recording === converting) failed(recording, { message: UNREADABLE, browserMessage: String(error) });
+      return;
+    }
+    if (recording !== converting) return;
+    recording.slicesOut++;
+    worker.postMessage({ type: 'slice', id, buffer, last: end === file.size }, [buffer]);
+    offset = end;
+  } while (offset < file.size);
 }
 
 function received(message) {
   const recording = recordings[message.id - 1];
   if (!recording || recording !== converting) return;
-  if (message.type === 'progress') {
+  if (message.type === 'took') {
+    recording.slicesOut--;
+    if (recording.sliceTaken) recording.sliceTaken();
+  } else if (message.type === 'progress') {
     const percent = Math.min(100, message.percent);
     recording.progress.value = percent;
     recording.label.textContent = `Converting: ${percent} %`;
@@ -88,7 +126,6 @@ function received(message) {
 }
 
 function done(recording, message) {
-  const handedAt = performance.now();
   const blob = message.wav;
   const url = URL.createObjectURL(blob);
   const wavName = `${stemOf(recording.file.name)}.wav`;
@@ -107,7 +144,7 @@ function done(recording, message) {
   Object.assign(recording, { state: 'done', blob, wavName });
   item.dataset.state = 'done';
   const ready = performance.now();
-  recordTimings(recording, message.timings, handedAt, ready);
+  recordTimings(recording, message.timings, ready);
   finished();
 }
 
@@ -129,14 +166,15 @@ function failed(recording, message) {
   finished();
 }
 
-// Where the time went, for anyone profiling the page (User Timing). Only the
-// durations mean anything: the worker's clock has its own origin.
-function recordTimings(recording, timings, handedAt, ready) {
+// Where the time went, for anyone profiling the page (User Timing): from
+// the choice to the link, and the worker's time spent decoding and putting
+// the WAV's parts into Blobs (durations only: the worker's clock has its own
+// origin).
+function recordTimings(recording, timings, ready) {
   const name = recording.file.name;
   performance.measure(`tovrik total ${name}`, { start: recording.chosenAt, end: ready });
-  performance.measure(`tovrik read ${name}`, { start: recording.chosenAt, duration: timings.read });
   performance.measure(`tovrik convert ${name}`, { start: recording.chosenAt, duration: timings.convert });
-  performance.measure(`tovrik hand over ${name}`, { start: handedAt - timings.wrap, end: ready });
+  performance.measure(`tovrik parts ${name}`, { start: recording.chosenAt, duration: timings.parts });
 }
 
 function finished() {
