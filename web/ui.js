@@ -96,7 +96,10 @@ async function feed(recording) {
     const end = Math.min(file.size, offset + SLICE_BYTES);
     let buffer;
     try {
-      buffer = await file.slice(offset, end).arrayBuffer();
+      // An empty slice is never read, so a file that seems empty is read
+      // whole: Chromium gives a file gone since it was chosen size 0, and
+      // only reading it tells that from an empty file.
+      buffer = await (file.size === 0 ? file : file.slice(offset, end)).arrayBuffer();
     } catch (error) {
       if (recording === converting) failed(recording, { message: UNREADABLE, browserMessage: String(error) });
       return;
