@@ -58,15 +58,21 @@ try {
   }, { timeout: 180000, polling: 100 }, plan.files.length);
   result.observed = await page.evaluate(plan.collect);
 
+  // The ZIP first: once a download has begun, headless Firefox's window
+  // loses the focus and a key no longer activates the button.
+  await page.focus('#download-all');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => /holds/.test(document.getElementById('zip-status').textContent),
+    { timeout: 60000, polling: 100 }).catch(async () => {
+    throw new Error(`no ZIP: ${await page.$eval('#download-all-area', (e) => e.textContent)}`);
+  });
+  await waitForDownloads(plan.downloads, ['recordings.zip'], 60000);
   const wavs = [];
   for (const link of await page.$$('#results li[data-state="done"] a[download]')) {
     wavs.push(await link.evaluate((a) => a.download));
     await link.click();
   }
   await waitForDownloads(plan.downloads, wavs, 60000);
-  await page.focus('#download-all');
-  await page.keyboard.press('Enter');
-  await waitForDownloads(plan.downloads, ['recordings.zip'], 60000);
 
   if (plan.axe) {
     await page.evaluate(readFileSync(plan.axe, 'utf8'));
