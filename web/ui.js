@@ -80,6 +80,7 @@ function next() {
   converting = waiting.shift();
   converting.label.textContent = 'Converting: 0 %';
   const { id, file } = converting;
+  Object.assign(converting, { parts: [], partsTime: 0 });
   worker.postMessage({ type: 'start', id, name: file.name, size: file.size });
   feed(converting);
 }
@@ -113,6 +114,10 @@ async function feed(recording) {
 
 function received(message) {
   const recording = recordings[message.id - 1];
+  if (message.type === 'part') {
+    keepPart(recording, message);
+    return;
+  }
   if (!recording || recording !== converting) return;
   if (message.type === 'took') {
     recording.slicesOut--;
@@ -128,8 +133,20 @@ function received(message) {
   }
 }
 
+// A part of the WAV's samples: its bytes become a Blob (which copies them,
+// here, while the worker decodes on) and the buffer goes back for the next.
+function keepPart(recording, message) {
+  if (recording && recording === converting) {
+    const started = performance.now();
+    recording.parts.push(new Blob([new Uint8Array(message.buffer, 0, message.length)]));
+    recording.partsTime += performance.now() - started;
+  }
+  worker.postMessage({ type: 'buffer', buffer: message.buffer }, [message.buffer]);
+}
+
 function done(recording, message) {
-  const blob = message.wav;
+  const blob = new Blob([message.header, ...recording.parts], { type: 'audio/wav' });
+  recording.parts = [];
   const url = URL.createObjectURL(blob);
   const wavName = `${stemOf(recording.file.name)}.wav`;
   const { item } = recording;
@@ -147,7 +164,7 @@ function done(recording, message) {
   Object.assign(recording, { state: 'done', blob, wavName });
   item.dataset.state = 'done';
   const ready = performance.now();
-  recordTimings(recording, message.timings, ready);
+  recordTimings(recording, { ...message.timings, parts: recording.partsTime }, ready);
   finished();
 }
 
@@ -155,6 +172,7 @@ function failed(recording, message) {
   const { item } = recording;
   recording.label.remove();
   recording.progress.remove();
+  recording.parts = [];
   item.append(element('p', { className: 'problem' }, message.message));
   const [who, words] = message.toolMessage
     ? ['The command line says: ', message.toolMessage]
@@ -170,9 +188,9 @@ function failed(recording, message) {
 }
 
 // Where the time went, for anyone profiling the page (User Timing): from
-// the choice to the link, and the worker's time spent decoding and putting
-// the WAV's parts into Blobs (durations only: the worker's clock has its own
-// origin).
+// the choice to the link, the worker's time taking in the slices (decoding)
+// and the page's putting the WAV's parts into Blobs (durations only: the
+// worker's clock has its own origin).
 function recordTimings(recording, timings, ready) {
   const name = recording.file.name;
   performance.measure(`tovrik total ${name}`, { start: recording.chosenAt, end: ready });

@@ -6,20 +6,24 @@
 // In: { type: 'start', id, name, size }, then { type: 'slice', id, buffer,
 // last } for the recording's bytes in order (last with its final bytes).
 // Out: { id, type: 'took' } once a slice's bytes are taken (the page then
-// sends another), { id, type: 'progress', percent } while it runs, then
-// { id, type: 'done', wav, timings } with the WAV as a Blob, or
+// sends another), { id, type: 'progress', percent } while it runs,
+// { id, type: 'part', buffer, length } for each part of the WAV's samples in
+// order (the page sends the buffer back: { type: 'buffer', buffer }), then
+// { id, type: 'done', header, timings } with the WAV's 44-byte header, or
 // { id, type: 'failed', message, toolMessage } when the converter refused
 // the file, or { id, type: 'failed', message, browserMessage } when the
 // browser did.
 //
 // Memory stays flat whatever the length: the converter's buffers are fixed,
-// and the WAV's blocks are gathered into one reused part buffer of a few MiB
-// whose every fill becomes a Blob; the worker keeps only those Blobs (most
-// browsers hold large Blob data outside the page) and composes the WAV from
-// the 44-byte header and the parts at the end.
+// and the WAV's blocks are gathered into a few part buffers of 4 MiB that go
+// round: each full one is transferred to the page, which turns it into a
+// Blob (most browsers keep large Blob data outside the page) and sends it
+// back. Making a Blob copies its bytes, and this way that copy runs on the
+// page's thread while this one decodes the next part.
 'use strict';
 
 const PART_BYTES = 4 * 1024 * 1024;  // a whole number of the core's 64 KiB blocks
+const PART_BUFFERS = 3;  // one filling, one with the page, one spare
 const WAV_HEADER = 44;
 const NEED_INPUT = 0;
 const HEADER = 1;
@@ -39,35 +43,51 @@ self.fetch = undefined;
 let ready = createTovrik();
 let run = null;  // the conversion under way
 
+// Part buffers not in use; a conversion that finds none waits for the page
+// to send one back.
+const spareParts = Array.from({ length: PART_BUFFERS }, () => new Uint8Array(PART_BYTES));
+let partWanted = null;
+
+function partReturned(buffer) {
+  if (partWanted) {
+    partWanted(new Uint8Array(buffer));
+    partWanted = null;
+  } else if (spareParts.length < PART_BUFFERS) {
+    spareParts.push(new Uint8Array(buffer));
+  }
+}
+
+function takePart() {
+  if (spareParts.length) return spareParts.pop();
+  return new Promise((resolve) => { partWanted = resolve; });
+}
+
 function startRun(tovrik, id, name, size) {
-  run = {
-    id, size, tovrik, width: 0, lastFed: false,
-    part: run ? run.part : new Uint8Array(PART_BYTES),  // reused from run to run
-    filled: 0, parts: [], convert: 0, partsTime: 0, sliceStarted: 0,
-  };
+  if (run && run.part) spareParts.push(run.part);
+  run = { id, size, tovrik, width: 0, lastFed: false, part: null, filled: 0, convert: 0, sliceStarted: 0 };
   tovrik.ccall('tovrikStart', null, ['string', 'number'], [name, size]);
 }
 
-// Copies a block of the WAV out of the module into the part buffer; a full
-// part becomes a Blob, which copies it, so the buffer is used again.
-function keep(pointer, size) {
+// Copies a block of the WAV out of the module into the part being filled;
+// a full part goes to the page.
+async function keep(pointer, size) {
   const { tovrik } = run;
   let offset = 0;
   while (offset < size) {
+    if (!run.part) run.part = await takePart();
     const count = Math.min(size - offset, PART_BYTES - run.filled);
     run.part.set(tovrik.HEAPU8.subarray(pointer + offset, pointer + offset + count), run.filled);
     run.filled += count;
     offset += count;
-    if (run.filled === PART_BYTES) seal();
+    if (run.filled === PART_BYTES) handOver();
   }
 }
 
-function seal() {
-  if (run.filled === 0) return;
-  const started = performance.now();
-  run.parts.push(new Blob([run.part.subarray(0, run.filled)]));
+function handOver() {
+  const { buffer } = run.part;
+  postMessage({ id: run.id, type: 'part', buffer, length: run.filled }, [buffer]);
+  run.part = null;
   run.filled = 0;
-  run.partsTime += performance.now() - started;
 }
 
 function messageOf(tovrik) {
@@ -89,7 +109,7 @@ function explain(event, size, width) {
 
 // Steps the core until it needs more input (true) or the run is over
 // (false: the page has been told).
-function drain() {
+async function drain() {
   const { tovrik, id } = run;
   for (;;) {
     const event = tovrik._tovrikStep();
@@ -101,14 +121,13 @@ function drain() {
     } else if (event === PROGRESS) {
       postMessage({ id, type: 'progress', percent: tovrik._tovrikPercent() });
     } else if (event === SAMPLES || event === FINISHED) {
-      keep(tovrik._tovrikSamples(), tovrik._tovrikSamplesSize());
+      await keep(tovrik._tovrikSamples(), tovrik._tovrikSamplesSize());
       if (event === FINISHED) {
         finish();
         return false;
       }
     } else if (event === UNKNOWN_FORMAT || event === TOO_LONG) {
       postMessage({ id, type: 'failed', message: explain(event, run.size, run.width), toolMessage: messageOf(tovrik) });
-      run.parts = [];
       return false;
     } else {
       throw new Error(`the converter answered ${event}`);
@@ -118,17 +137,15 @@ function drain() {
 
 function finish() {
   const { tovrik, id } = run;
-  seal();
+  if (run.filled) handOver();
   const pointer = tovrik._tovrikWavHeader();
   const header = tovrik.HEAPU8.slice(pointer, pointer + WAV_HEADER);
-  const wav = new Blob([header, ...run.parts], { type: 'audio/wav' });
-  run.parts = [];
-  const busy = run.convert + performance.now() - run.sliceStarted;
-  postMessage({ id, type: 'done', wav, timings: { convert: busy - run.partsTime, parts: run.partsTime } });
+  const convert = run.convert + performance.now() - run.sliceStarted;
+  postMessage({ id, type: 'done', header, timings: { convert } });
 }
 
 // Feeds one slice, as many times as the module's input area needs.
-function feed(bytes, last) {
+async function feed(bytes, last) {
   const { tovrik } = run;
   const area = tovrik._tovrikInputArea();
   const capacity = tovrik._tovrikInputCapacity();
@@ -139,7 +156,7 @@ function feed(bytes, last) {
     offset += size;
     run.lastFed = last && offset === bytes.length;
     tovrik._tovrikFeed(size, run.lastFed ? 1 : 0);
-    if (!drain()) return false;
+    if (!await drain()) return false;
   } while (offset < bytes.length);
   return true;
 }
@@ -168,7 +185,7 @@ async function handle(message) {
   run.sliceStarted = performance.now();
   let going;
   try {
-    going = feed(new Uint8Array(message.buffer), message.last);
+    going = await feed(new Uint8Array(message.buffer), message.last);
   } catch (error) {
     run.done = true;
     ready = createTovrik();  // a trapped module is not trusted again
@@ -182,5 +199,7 @@ async function handle(message) {
 
 let queue = Promise.resolve();
 onmessage = (event) => {
-  queue = queue.then(() => handle(event.data));
+  // A returned part buffer may be what the conversion under way waits for.
+  if (event.data.type === 'buffer') partReturned(event.data.buffer);
+  else queue = queue.then(() => handle(event.data));
 };
