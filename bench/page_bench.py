@@ -176,7 +176,7 @@ def wait_and_measure(driver, recording, timeout=300):
         return out;""")
 
 
-def run_chromium(url, recording, profile, timeout=300):
+def run_chromium(url, recording, profile, timeout=300, settle=0.5):
     options = webdriver.ChromeOptions()
     for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -185,7 +185,10 @@ def run_chromium(url, recording, profile, timeout=300):
     driver = webdriver.Chrome(options=options)
     try:
         driver.get(url)
-        time.sleep(0.5)  # let the worker start, as it has long before a person chooses a file
+        # Let the worker start, as it has long before a person chooses a
+        # file; for a long recording, let Chromium size its store for Blobs
+        # too (see tests/browser_long_test.py).
+        time.sleep(settle)
         idle, _ = chromium_memory(driver, "VmRSS")
         times = wait_and_measure(driver, recording, timeout)
         renderer, browser = chromium_memory(driver, "VmHWM")
@@ -308,7 +311,8 @@ def main():
         long_recording = os.path.join(work, "long.rk")
         write_recording(long_recording, LONG_FRAMES_BYTES)
         native_long = run_native(tovrik, long_recording, work)
-        times, memory = run_chromium("file://" + page, long_recording, os.path.join(work, "long"), timeout=900)
+        times, memory = run_chromium("file://" + page, long_recording, os.path.join(work, "long"), timeout=900,
+                                     settle=10)
         print("300 MiB 4-bit recording (a 1.2 GiB WAV), one run in Chromium")
         print(f"  page {times['total']:.1f} s (decoding {times['convert']:.1f} s, Blob parts {times['parts']:.1f} s), "
               f"command line {native_long:.1f} s, page / command line {times['total'] / native_long:.2f}")

@@ -134,14 +134,30 @@ function received(message) {
 }
 
 // A part of the WAV's samples: its bytes become a Blob (which copies them,
-// here, while the worker decodes on) and the buffer goes back for the next.
+// here, while the worker decodes on). The buffer goes back to the worker
+// only once the browser holds the part (reading its last byte waits for
+// that): a browser flooded with parts faster than it can store them breaks
+// them (Chromium past its memory for Blobs), and this keeps the worker at
+// most a few parts ahead. A part the browser could not keep fails the
+// recording here, not later as a download that never starts.
+const UNKEPT = 'The browser could not keep the WAV file: this device may be short of memory or disk space. ' +
+  'Close other tabs or free some space, then choose the file again.';
+
 function keepPart(recording, message) {
-  if (recording && recording === converting) {
-    const started = performance.now();
-    recording.parts.push(new Blob([new Uint8Array(message.buffer, 0, message.length)]));
-    recording.partsTime += performance.now() - started;
+  const { buffer } = message;
+  const giveBack = () => worker.postMessage({ type: 'buffer', buffer }, [buffer]);
+  if (!recording || recording !== converting) {
+    giveBack();
+    return;
   }
-  worker.postMessage({ type: 'buffer', buffer: message.buffer }, [message.buffer]);
+  const started = performance.now();
+  const part = new Blob([new Uint8Array(buffer, 0, message.length)]);
+  recording.parts.push(part);
+  recording.partsTime += performance.now() - started;
+  part.slice(part.size - 1).arrayBuffer().then(giveBack, (error) => {
+    giveBack();
+    if (recording === converting) failed(recording, { message: UNKEPT, browserMessage: String(error) });
+  });
 }
 
 function done(recording, message) {
@@ -264,7 +280,8 @@ async function downloadZip(button) {
     link.remove();
     zipStatus.textContent = `recordings.zip holds ${finishedOnes.length} WAV files.`;
   } catch (error) {
-    zipStatus.textContent = error.message;
+    zipStatus.textContent = 'The browser could not make the ZIP file: this device may be short of memory or ' +
+      `disk space. Download the WAV files one by one instead. The browser says: ${error}`;
   } finally {
     zipping = false;
     button.removeAttribute('aria-busy');

@@ -41,6 +41,10 @@ async function zipWavs(entries) {
       parts.push(new Blob(pending));
       pending = [];
       pendingBytes = 0;
+      // As for the WAV's parts: wait until the browser holds the part
+      // before the one just made, so it is never flooded; a part it could
+      // not keep stops the ZIP with the browser's reason.
+      if (parts.length >= 2) await parts.at(-2).slice(-1).arrayBuffer();
     }
     if (done) break;
   }
