@@ -11,9 +11,11 @@
 #      packaged Tovrik (installed with dpkg -i in CI);
 #   7. the Windows build, cross-compiled, with the command-line tests run
 #      against it under wine;
-#   8. the browser page, built with emscripten, in headless Chromium: its
-#      WAV files against the command line's, its accessibility and that it
-#      makes no network request.
+#   8. the browser page, built with emscripten, in Chromium, Firefox and
+#      WebKit, from file:// and http://: its WAV files and ZIP against the
+#      command line's, its accessibility and that it makes no network
+#      request; then a long recording (a 1.1 GiB WAV, a 4.5 GiB ZIP64) in
+#      Chromium.
 # Steps 3-8 are skipped, with a note, where their tools are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,8 +103,12 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
   NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DTOVRIK_WERROR=ON >/dev/null
   cmake --build build-web -j"$jobs"
   /usr/bin/python3 tests/browser_test.py build-web/tovrik.html build/Tovrik \
-    build-web/web/npm/node_modules/axe-core/axe.min.js build-web/browser-test
+    build-web/web/npm/node_modules build-web/browser-test
+  /usr/bin/python3 tests/browser_long_test.py build-web/tovrik.html build/Tovrik
   passed=$((passed + 1))
+  command -v firefox-esr >/dev/null || skipped+=("the page in Firefox (needs firefox-esr)")
+  command -v WebKitWebDriver >/dev/null && command -v Xvfb >/dev/null ||
+    skipped+=("the page in WebKit (needs webkit2gtk-driver and xvfb)")
 else
   skipped+=("browser page (needs emscripten, npm, chromium, chromium-driver and python3-selenium)")
 fi
