@@ -23,7 +23,10 @@ try {
   const times = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('measure')
     .map((m) => [m.name.split(' ').slice(1, -1).join(' '), m.duration / 1000])));
   console.log(JSON.stringify({ times, pid: browser.process().pid }));
-  await new Promise((resolve) => createInterface({ input: process.stdin }).once('line', resolve));
+  const lines = createInterface({ input: process.stdin });
+  await new Promise((resolve) => lines.once('line', resolve));
+  lines.close();
 } finally {
   await browser.close();
 }
+process.exit(0);  // standard input would keep node waiting

@@ -127,6 +127,7 @@ async function drain() {
         return false;
       }
     } else if (event === UNKNOWN_FORMAT || event === TOO_LONG) {
+      tovrik.checkStackCookie();
       postMessage({ id, type: 'failed', message: explain(event, run.size, run.width), toolMessage: messageOf(tovrik) });
       return false;
     } else {
@@ -137,6 +138,10 @@ async function drain() {
 
 function finish() {
   const { tovrik, id } = run;
+  // The stack is fixed (1 MiB) and below it lies the core's static data: a
+  // run that overflowed it cannot be trusted, and this check aborts it (the
+  // page then says the converter stopped) instead of handing out its WAV.
+  tovrik.checkStackCookie();
   if (run.filled) handOver();
   const pointer = tovrik._tovrikWavHeader();
   const header = tovrik.HEAPU8.slice(pointer, pointer + WAV_HEADER);
