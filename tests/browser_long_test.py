@@ -1,9 +1,12 @@
 #!/usr/bin/python3
-"""A long recording through the page in headless Chromium: 300 MiB of 4-bit
-codes, a WAV of 1.2 GiB, downloaded and compared by hash with the command
-line's; then "Download all"'s ZIP made of that WAV four times over (4.7 GiB,
+"""Long recordings through the page in headless Chromium: 300 MiB of 4-bit
+codes, a WAV of 1.1 GiB, downloaded and compared by hash with the command
+line's; then "Download all"'s ZIP made of that WAV four times over (4.5 GiB,
 past ZIP's 32-bit sizes and offsets), checked through its ZIP64 central
-directory, each member's size, checksum and hash, without keeping it.
+directory, each member's size, checksum and hash, without keeping it; then
+a recording with more sound than one WAV file holds (1 GiB of 4-bit codes,
+a sparse file), which the page converts up to the 4 GiB limit and refuses
+there with the command line's words.
 
     /usr/bin/python3 tests/browser_long_test.py PAGE TOVRIK
 
@@ -25,6 +28,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 from browser_test import check, start_browser
 
 FRAME_BYTES = 300 * 1024 * 1024
+TOO_LONG_BYTES = 512 + 2**30 + 4096  # 4-bit codes past what 4 GiB of WAV holds
 COPIES_IN_ZIP = 4
 CHUNK = 16 * 1024 * 1024
 STARTUP_SECONDS = 10
@@ -138,11 +142,27 @@ def main():
             check(os.path.getsize(path) == made, "the downloaded ZIP is the page's")
             check_zip64(path, wav_hash, wav_size)
             os.remove(path)
+            driver.execute_script("URL.revokeObjectURL(document.querySelector('a[download=\"recordings.zip\"]').href)")
+
+            too_long = os.path.join(work, "endless.rk")
+            with open(too_long, "wb") as f:
+                f.write(bytes([4]))
+                f.truncate(TOO_LONG_BYTES)
+            refusing = time.monotonic()
+            driver.find_element(By.ID, "recordings").send_keys(too_long)
+            WebDriverWait(driver, 900, 0.5).until(lambda d: d.find_elements(
+                By.CSS_SELECTOR, '#results li[data-recording="endless.rk"]:not([data-state="converting"])'))
+            refused = time.monotonic() - refusing
+            item = driver.find_element(By.CSS_SELECTOR, '#results li[data-recording="endless.rk"]')
+            check(item.get_attribute("data-state") == "failed" and "more sound than one WAV file can" in item.text
+                  and "The command line says: Tovrik: the recording is too long for one WAV file" in item.text,
+                  f"the endless recording: {item.text!r}")
         finally:
             driver.quit()
     print(f"long browser test: a {wav_size / 2**30:.2f} GiB WAV from 300 MiB of 4-bit codes, equal to the command "
           f"line's (page {converted:.1f} s); a {made / 2**30:.2f} GiB ZIP64 of it {COPIES_IN_ZIP} times, every member "
-          f"intact; {time.monotonic() - started:.0f} s in all")
+          f"intact; a recording past 4 GiB of WAV refused at the limit ({refused:.0f} s); "
+          f"{time.monotonic() - started:.0f} s in all")
 
 
 if __name__ == "__main__":
