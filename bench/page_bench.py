@@ -299,7 +299,7 @@ def main():
             page_total = statistics.median(t["total"] for t, _ in page_runs)
             floor_total = statistics.median(t["total"] for t, _ in floor_runs)
             print(f"  {engine}: page {page_total:.3f} s (decoding {statistics.median(t['convert'] for t, _ in page_runs):.3f}"
-                  f" s, Blob parts {statistics.median(t['parts'] for t, _ in page_runs):.3f} s in the worker), "
+                  f" s in the worker, Blob parts {statistics.median(t['parts'] for t, _ in page_runs):.3f} s in the page), "
                   f"floor {floor_total:.3f} s")
             print(f"    page / floor {page_total / floor_total:5.2f}   page / command line "
                   f"{page_total / native_total:5.2f}   floor / command line {floor_total / native_total:5.2f}")

@@ -80,7 +80,7 @@ function next() {
   converting = waiting.shift();
   converting.label.textContent = 'Converting: 0 %';
   const { id, file } = converting;
-  Object.assign(converting, { parts: [], partsTime: 0 });
+  Object.assign(converting, { parts: [], partsTime: 0, partsInFlight: 0, heldBuffers: [], allHeld: Promise.resolve() });
   worker.postMessage({ type: 'start', id, name: file.name, size: file.size });
   feed(converting);
 }
@@ -127,37 +127,50 @@ function received(message) {
     recording.progress.value = percent;
     recording.label.textContent = `Converting: ${percent} %`;
   } else if (message.type === 'done') {
-    done(recording, message);
+    recording.allHeld.then(() => done(recording, message), () => {});
   } else {
     failed(recording, message);
   }
 }
 
 // A part of the WAV's samples: its bytes become a Blob (which copies them,
-// here, while the worker decodes on). The buffer goes back to the worker
-// only once the browser holds the part (reading its last byte waits for
-// that): a browser flooded with parts faster than it can store them breaks
-// them (Chromium past its memory for Blobs), and this keeps the worker at
-// most a few parts ahead. A part the browser could not keep fails the
-// recording here, not later as a download that never starts.
+// here, while the worker decodes on) and the buffer goes back for the next.
+// The browser takes each part in on its own time; reading a part's last
+// byte waits for that. At most PARTS_IN_FLIGHT may wait at once: past that
+// the buffer is held back, which pauses the worker, because a browser
+// flooded with parts faster than it can store them breaks them (Chromium
+// does past 500 MiB in its first seconds). A part it could not keep fails
+// the recording here, and the link appears only once every part is held.
+const PARTS_IN_FLIGHT = 8;
 const UNKEPT = 'The browser could not keep the WAV file: this device may be short of memory or disk space. ' +
   'Close other tabs or free some space, then choose the file again.';
 
+function giveBack(buffer) {
+  worker.postMessage({ type: 'buffer', buffer }, [buffer]);
+}
+
 function keepPart(recording, message) {
   const { buffer } = message;
-  const giveBack = () => worker.postMessage({ type: 'buffer', buffer }, [buffer]);
   if (!recording || recording !== converting) {
-    giveBack();
+    giveBack(buffer);
     return;
   }
   const started = performance.now();
   const part = new Blob([new Uint8Array(buffer, 0, message.length)]);
   recording.parts.push(part);
   recording.partsTime += performance.now() - started;
-  part.slice(part.size - 1).arrayBuffer().then(giveBack, (error) => {
-    giveBack();
+  recording.partsInFlight++;
+  if (recording.partsInFlight > PARTS_IN_FLIGHT) recording.heldBuffers.push(buffer);
+  else giveBack(buffer);
+  const held = part.slice(part.size - 1).arrayBuffer().then(() => {
+    recording.partsInFlight--;
+    if (recording.heldBuffers.length) giveBack(recording.heldBuffers.shift());
+  }, (error) => {
+    recording.heldBuffers.splice(0).forEach(giveBack);
     if (recording === converting) failed(recording, { message: UNKEPT, browserMessage: String(error) });
+    throw error;
   });
+  recording.allHeld = Promise.all([recording.allHeld, held]);
 }
 
 function done(recording, message) {
