@@ -202,6 +202,7 @@ function failed(recording, message) {
   recording.label.remove();
   recording.progress.remove();
   recording.parts = [];
+  if (recording.sliceTaken) recording.sliceTaken();  // its reading loop ends
   item.append(element('p', { className: 'problem' }, message.message));
   const [who, words] = message.toolMessage
     ? ['The command line says: ', message.toolMessage]
