@@ -14,8 +14,8 @@
 #   8. the browser page, built with emscripten, in Chromium, Firefox and
 #      WebKit, from file:// and http://: its WAV files and ZIP against the
 #      command line's, its accessibility and that it makes no network
-#      request; then a long recording (a 1.1 GiB WAV, a 4.5 GiB ZIP64) in
-#      Chromium.
+#      request; then in Chromium a long recording (a 1.1 GiB WAV, a 4.5 GiB
+#      ZIP64) and one past 4 GiB of WAV, refused at the limit.
 # Steps 3-8 are skipped, with a note, where their tools are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
