@@ -17,8 +17,8 @@
 // Memory stays flat whatever the length: the converter's buffers are fixed,
 // and the WAV's blocks are gathered into a few part buffers of 4 MiB that go
 // round: each full one is transferred to the page, which turns it into a
-// Blob (most browsers keep large Blob data outside the page) and sends it
-// back. Making a Blob copies its bytes, and this way that copy runs on the
+// Blob (Chromium keeps Blob data in its browser process, Firefox and WebKit
+// in memory of their own) and sends it back. Making a Blob copies its bytes, and this way that copy runs on the
 // page's thread while this one decodes the next part.
 'use strict';
 
