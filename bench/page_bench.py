@@ -197,10 +197,10 @@ def run_chromium(url, recording, profile, timeout=300, settle=0.5):
         driver.quit()
 
 
-def run_firefox(url, recording, modules):
+def run_firefox(url, recording, modules, work):
     node = subprocess.Popen(["node", os.path.join(BENCH_DIR, "page_bench_firefox.mjs"), url, recording],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                            env=dict(os.environ, NODE_PATH=modules, HOME=tempfile.mkdtemp()))
+                            env=dict(os.environ, NODE_PATH=modules, HOME=tempfile.mkdtemp(dir=work)))
     try:
         result = json.loads(node.stdout.readline())
         pids = [result["pid"]] + descendants(result["pid"])
@@ -213,14 +213,14 @@ def run_firefox(url, recording, modules):
         node.kill()
 
 
-def run_webkit(url, recording):
+def run_webkit(url, recording, work):
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     display = xvfb.stdout.readline().decode().strip()
     port = free_port()
     service = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               env=dict(os.environ, DISPLAY=f":{display}", HOME=tempfile.mkdtemp()))
+                               env=dict(os.environ, DISPLAY=f":{display}", HOME=tempfile.mkdtemp(dir=work)))
     driver = None
     try:
         options = WebKitOptions()
@@ -271,11 +271,11 @@ def main():
     modules = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     engines = {"chromium": lambda url, rec, work, i: run_chromium(url, rec, os.path.join(work, f"c{i}"))}
     if modules and shutil.which("node") and os.path.exists("/usr/bin/firefox-esr"):
-        engines["firefox"] = lambda url, rec, work, i: run_firefox(url, rec, modules)
+        engines["firefox"] = lambda url, rec, work, i: run_firefox(url, rec, modules, work)
     else:
         print("  (Firefox left out: needs firefox-esr, node and the npm packages' folder)")
     if shutil.which("WebKitWebDriver") and shutil.which("Xvfb"):
-        engines["webkit"] = lambda url, rec, work, i: run_webkit(url, rec)
+        engines["webkit"] = lambda url, rec, work, i: run_webkit(url, rec, work)
     else:
         print("  (WebKit left out: needs webkit2gtk-driver and xvfb)")
     with tempfile.TemporaryDirectory() as work:
