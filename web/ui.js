@@ -66,30 +66,116 @@ function addRecording(file, chosenAt) {
   waiting.push(recording);
 }
 
+// The page reads the recording, a slice at a time, and hands each slice's
+// bytes to the worker (transferred, not copied): a worker cannot be trusted
+// to read a File itself (WebKit refuses that to a worker started from a
+// blob: URL in a page opened from disk). While the worker decodes one slice
+// the page reads the next; at most SLICES_AHEAD wait for it.
+const SLICE_BYTES = 4 * 1024 * 1024;
+const SLICES_AHEAD = 2;
+const UNREADABLE = 'The browser could not read this file. If it was moved or changed, choose it again.';
+
 function next() {
   if (converting || waiting.length === 0) return;
   converting = waiting.shift();
   converting.label.textContent = 'Converting: 0 %';
-  worker.postMessage({ id: converting.id, file: converting.file });
+  const { id, file } = converting;
+  Object.assign(converting, { parts: [], partsTime: 0, partsInFlight: 0, heldBuffers: [], allHeld: Promise.resolve() });
+  worker.postMessage({ type: 'start', id, name: file.name, size: file.size });
+  feed(converting);
+}
+
+async function feed(recording) {
+  const { id, file } = recording;
+  recording.slicesOut = 0;
+  let offset = 0;
+  do {
+    while (recording.slicesOut >= SLICES_AHEAD) {
+      await new Promise((resolve) => { recording.sliceTaken = resolve; });
+    }
+    if (recording !== converting) return;  // the worker has finished with it
+    const end = Math.min(file.size, offset + SLICE_BYTES);
+    let buffer;
+    try {
+      // An empty slice is never read, so a file that seems empty is read
+      // whole: Chromium gives a file gone since it was chosen size 0, and
+      // only reading it tells that from an empty file.
+      buffer = await (file.size === 0 ? file : file.slice(offset, end)).arrayBuffer();
+    } catch (error) {
+      if (recording === converting) failed(recording, { message: UNREADABLE, browserMessage: String(error) });
+      return;
+    }
+    if (recording !== converting) return;
+    recording.slicesOut++;
+    worker.postMessage({ type: 'slice', id, buffer, last: end === file.size }, [buffer]);
+    offset = end;
+  } while (offset < file.size);
 }
 
 function received(message) {
   const recording = recordings[message.id - 1];
+  if (message.type === 'part') {
+    keepPart(recording, message);
+    return;
+  }
   if (!recording || recording !== converting) return;
-  if (message.type === 'progress') {
+  if (message.type === 'took') {
+    recording.slicesOut--;
+    if (recording.sliceTaken) recording.sliceTaken();
+  } else if (message.type === 'progress') {
     const percent = Math.min(100, message.percent);
     recording.progress.value = percent;
     recording.label.textContent = `Converting: ${percent} %`;
   } else if (message.type === 'done') {
-    done(recording, message);
+    recording.allHeld.then(() => done(recording, message), () => {});
   } else {
     failed(recording, message);
   }
 }
 
+// A part of the WAV's samples: its bytes become a Blob (which copies them,
+// here, while the worker decodes on) and the buffer goes back for the next.
+// The browser takes each part in on its own time; reading a part's last
+// byte waits for that. At most PARTS_IN_FLIGHT may wait at once: past that
+// the buffer is held back, which pauses the worker, because a browser
+// flooded with parts faster than it can store them breaks them (Chromium
+// does past 500 MiB in its first seconds). A part it could not keep fails
+// the recording here, and the link appears only once every part is held.
+const PARTS_IN_FLIGHT = 8;
+const UNKEPT = 'The browser could not keep the WAV file: this device may be short of memory or disk space. ' +
+  'Close other tabs or free some space, then choose the file again.';
+
+function giveBack(buffer) {
+  worker.postMessage({ type: 'buffer', buffer }, [buffer]);
+}
+
+function keepPart(recording, message) {
+  const { buffer } = message;
+  if (!recording || recording !== converting) {
+    giveBack(buffer);
+    return;
+  }
+  const started = performance.now();
+  const part = new Blob([new Uint8Array(buffer, 0, message.length)]);
+  recording.parts.push(part);
+  recording.partsTime += performance.now() - started;
+  recording.partsInFlight++;
+  if (recording.partsInFlight > PARTS_IN_FLIGHT) recording.heldBuffers.push(buffer);
+  else giveBack(buffer);
+  const held = part.slice(part.size - 1).arrayBuffer().then(() => {
+    recording.partsInFlight--;
+    if (recording.heldBuffers.length) giveBack(recording.heldBuffers.shift());
+  }, (error) => {
+    recording.heldBuffers.splice(0).forEach(giveBack);
+    if (recording === converting) failed(recording, { message: UNKEPT, browserMessage: String(error) });
+    throw error;
+  });
+  recording.allHeld = Promise.all([recording.allHeld, held]);
+}
+
 function done(recording, message) {
-  const handedAt = performance.now();
-  const blob = message.wav;
+  const blob = new Blob([message.header, ...recording.parts], { type: 'audio/wav' });
+  recording.parts = [];
   const url = URL.createObjectURL(blob);
   const wavName = `${stemOf(recording.file.name)}.wav`;
   const { item } = recording;
@@ -107,7 +193,7 @@ function done(recording, message) {
   Object.assign(recording, { state: 'done', blob, wavName });
   item.dataset.state = 'done';
   const ready = performance.now();
-  recordTimings(recording, message.timings, handedAt, ready);
+  recordTimings(recording, { ...message.timings, parts: recording.partsTime }, ready);
   finished();
 }
 
@@ -115,6 +201,8 @@ function failed(recording, message) {
   const { item } = recording;
   recording.label.remove();
   recording.progress.remove();
+  recording.parts = [];
+  if (recording.sliceTaken) recording.sliceTaken();  // its reading loop ends
   item.append(element('p', { className: 'problem' }, message.message));
   const [who, words] = message.toolMessage
     ? ['The command line says: ', message.toolMessage]
@@ -129,14 +217,15 @@ function failed(recording, message) {
   finished();
 }
 
-// Where the time went, for anyone profiling the page (User Timing). Only the
-// durations mean anything: the worker's clock has its own origin.
-function recordTimings(recording, timings, handedAt, ready) {
+// Where the time went, for anyone profiling the page (User Timing): from
+// the choice to the link, the worker's time taking in the slices (decoding)
+// and the page's putting the WAV's parts into Blobs (durations only: the
+// worker's clock has its own origin).
+function recordTimings(recording, timings, ready) {
   const name = recording.file.name;
   performance.measure(`tovrik total ${name}`, { start: recording.chosenAt, end: ready });
-  performance.measure(`tovrik read ${name}`, { start: recording.chosenAt, duration: timings.read });
   performance.measure(`tovrik convert ${name}`, { start: recording.chosenAt, duration: timings.convert });
-  performance.measure(`tovrik hand over ${name}`, { start: handedAt - timings.wrap, end: ready });
+  performance.measure(`tovrik parts ${name}`, { start: recording.chosenAt, duration: timings.parts });
 }
 
 function finished() {
@@ -205,7 +294,8 @@ async function downloadZip(button) {
     link.remove();
     zipStatus.textContent = `recordings.zip holds ${finishedOnes.length} WAV files.`;
   } catch (error) {
-    zipStatus.textContent = error.message;
+    zipStatus.textContent = 'The browser could not make the ZIP file: this device may be short of memory or ' +
+      `disk space. Download the WAV files one by one instead. The browser says: ${error}`;
   } finally {
     zipping = false;
     button.removeAttribute('aria-busy');
