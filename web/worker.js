@@ -3,9 +3,11 @@
 //
 // In: { id, file }. Out: { id, type: 'progress', percent } while it runs,
 // then { id, type: 'done', wav, timings } with the WAV as a Blob, or
-// { id, type: 'failed', message, toolMessage } when the converter refused
-// the file, or { id, type: 'failed', message, browserMessage } when the
-// browser did.
+// { id, type: 'failed', reason, values, toolMessage } when the converter
+// refused the file, or { id, type: 'failed', reason, values, browserMessage }
+// when the browser did. The reason is the key of the page's plain-language
+// text, values fill it in: the page knows the person's language, the worker
+// does not.
 'use strict';
 
 const FOLDER = '/recordings';       // the input lies here under its own name
@@ -69,10 +71,6 @@ function largestWav(size, width) {
   return WAV_HEADER + WAV_BYTES_PER_FRAME * Math.ceil(Math.max(0, size - RECORDER_HEADER) / width);
 }
 
-function megabytes(bytes) {
-  return `${Math.ceil(bytes / (1024 * 1024))} MiB`;
-}
-
 // What the command line said after its banner, progress lines left out.
 function toolMessage(stdoutText, stderrText) {
   const afterWait = stdoutText.split('Wait pls....\n').slice(1).join('');
@@ -82,27 +80,25 @@ function toolMessage(stdoutText, stderrText) {
   return [said, stderrText.trim()].filter(Boolean).join('\n');
 }
 
+// [reason, values] for what the command line said.
 function explain(said, size, width) {
-  if (size === 0) return 'The file is empty.';
+  if (size === 0) return ['failEmpty', {}];
   if (said.includes('Unknow data format')) {
-    const saying = width >= 1 && width <= 16 ? `says ${width}-bit codes` : `is ${width}, not a code width`;
-    return `This is not a recorder file: its first byte ${saying}. Recorder files use 3-, 4- or 5-bit codes.`;
+    return width >= 1 && width <= 16 ? ['failWidth', { width }] : ['failNotWidth', { value: width }];
   }
-  if (said.includes('the input file not existing')) return 'The file could not be opened.';
-  if (said.includes('input file')) return 'The file could not be read to its end.';
-  if (said.includes('too long for one WAV file')) return 'The recording is too long for one WAV file.';
-  if (said.includes('Write Error')) return 'The WAV file could not be written completely.';
-  return 'The file could not be converted.';
+  if (said.includes('the input file not existing')) return ['failOpen', {}];
+  if (said.includes('input file')) return ['failRead', {}];
+  if (said.includes('too long for one WAV file')) return ['failTooLongForWav', {}];
+  if (said.includes('Write Error')) return ['failWrite', {}];
+  return ['failConvert', {}];
 }
 
-const UNREADABLE = 'The browser could not read this file. If it was moved or changed, choose it again.';
-
-function fail(id, message, said = '') {
-  postMessage({ id, type: 'failed', message, toolMessage: said });
+function fail(id, [reason, values], said = '') {
+  postMessage({ id, type: 'failed', reason, values, toolMessage: said });
 }
 
-function failInBrowser(id, message, error) {
-  postMessage({ id, type: 'failed', message, browserMessage: String(error) });
+function failInBrowser(id, reason, error) {
+  postMessage({ id, type: 'failed', reason, values: {}, browserMessage: String(error) });
 }
 
 async function convert(id, file) {
@@ -110,15 +106,18 @@ async function convert(id, file) {
   try {
     firstBytes = new Uint8Array(await file.slice(0, 1).arrayBuffer());
   } catch (error) {
-    failInBrowser(id, UNREADABLE, error);
+    failInBrowser(id, 'failUnreadable', error);
     return;
   }
   const width = codeWidthOf(firstBytes[0]);
   const wavSize = largestWav(file.size, width);
   if (wavSize > WAV_LIMIT) {
-    fail(id, `This recording is too long for the page: its WAV file would be ${megabytes(wavSize)}, ` +
-      `more than the ${megabytes(WAV_LIMIT)} (about 4 hours 39 minutes of sound) the page makes. ` +
-      `Convert it with the command line instead: Tovrik "${file.name}" "${stemOf(file.name)}.wav"`);
+    fail(id, ['failTooLongForPage', {
+      size: { bytes: wavSize },
+      limit: { bytes: WAV_LIMIT },
+      duration: { seconds: (WAV_LIMIT - WAV_HEADER) / 16000 },
+      command: `Tovrik "${file.name}" "${stemOf(file.name)}.wav"`,
+    }]);
     return;
   }
   const started = performance.now();
@@ -127,7 +126,7 @@ async function convert(id, file) {
   try {
     input = new Uint8Array(await file.arrayBuffer());
   } catch (error) {
-    failInBrowser(id, UNREADABLE, error);
+    failInBrowser(id, 'failUnreadable', error);
     return;
   }
   const read = performance.now();
@@ -137,7 +136,7 @@ async function convert(id, file) {
     tovrik = await ready;
   } catch (error) {
     ready = startModule();
-    failInBrowser(id, 'This browser cannot run the converter. Any browser from 2023 on can: please update it.', error);
+    failInBrowser(id, 'failOldBrowser', error);
     return;
   }
   const FS = tovrik.FS;
@@ -153,7 +152,7 @@ async function convert(id, file) {
     run = null;
     output.discard();
     ready = startModule();  // a trapped module is not trusted again
-    failInBrowser(id, 'The converter stopped unexpectedly.', error);
+    failInBrowser(id, 'failStopped', error);
     return;
   }
   FS.unlink(inputPath);
@@ -179,6 +178,6 @@ onmessage = (event) => {
   const { id, file } = event.data;
   queue = queue.then(() => convert(id, file)).catch((error) => {
     run = null;
-    failInBrowser(id, 'The converter stopped unexpectedly.', error);
+    failInBrowser(id, 'failStopped', error);
   });
 };

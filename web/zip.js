@@ -9,7 +9,7 @@ const ZIP_LIMIT = 4 * 1024 * 1024 * 1024 - 1024 * 1024;
 const ZIP_PART_BYTES = 8 * 1024 * 1024;
 
 // Two recordings may share a stem (talk.rk and talk.vrx): the second becomes
-// "talk (2).wav" inside the ZIP.
+// "talk (2).wav" inside the ZIP. Names may hold folders ("card/A/talk.wav").
 function uniqueNames(names) {
   const seen = new Set();
   return names.map((name) => {
@@ -26,7 +26,10 @@ function uniqueNames(names) {
 // entries: [{ name, blob }] -> a Blob holding the ZIP.
 async function zipWavs(entries) {
   const total = entries.reduce((sum, entry) => sum + entry.blob.size, 0);
-  if (total > ZIP_LIMIT) throw new Error('Together these WAV files pass 4 GiB, too much for one ZIP file. Download them one by one.');
+  if (total > ZIP_LIMIT) {
+    // The page words it in the person's language.
+    throw Object.assign(new Error('zipTooLarge'), { reason: 'zipTooLarge', values: { size: { bytes: 4 * 1024 ** 3 } } });
+  }
   const parts = [];
   let pending = [];
   let pendingBytes = 0;

@@ -1,0 +1,67 @@
+// The page's texts in Arabic, laid out right to left; the keys and
+// placeholders follow en.js. A left-to-right mark (\u200e) before ".rk" and
+// ".vrx" keeps their dot on the left of the letters.
+'use strict';
+var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
+TOVRIK_STRINGS.ar = {
+  languageName: 'العربية',
+  direction: 'rtl',
+  title: 'Tovrik: تحويل ملفات المسجّل إلى WAV',
+  languageLabel: 'اللغة',
+  intro: 'يحوّل ملفات \u200e.rk و\u200e.vrx من المسجّل الصوتي إلى ملفات WAV يمكن تشغيلها في أي مكان.',
+  privacy: 'كل شيء يجري على هذا الجهاز: لا يُرفع أي شيء، وتعمل الصفحة دون اتصال بالإنترنت.',
+  chooseHeading: 'اختيار التسجيلات',
+  chooseHelp: 'اختر ملفًا أو أكثر أو مجلدًا كاملًا، أو أفلتها في أي مكان من هذه الصفحة. ' +
+    'في المجلد يُحوَّل كل ملف \u200e.rk و\u200e.vrx، وكذلك ما في مجلداته الفرعية. ' +
+    'أبقِ اسم كل ملف كما أعطاه المسجّل: فالاسم هو ما يبيّن إن كان الملف يحتوي على كتل التقديم السريع.',
+  filesLabel: 'التسجيلات المراد تحويلها',
+  folderLabel: 'اختيار مجلد',
+  resultsHeading: 'الملفات المحوَّلة',
+  footerLong: 'التسجيلات الطويلة جدًا، التي يتجاوز ملف WAV الخاص بها {size} (نحو {duration} من الصوت)، ' +
+    'تُحوَّل بسطر الأوامر بدلًا من ذلك:',
+  waiting: 'في انتظار التحويل',
+  converting: 'جارٍ التحويل: {percent}',
+  details: '{duration} من الصوت، {size}',
+  noSound: 'لا يحتوي هذا التسجيل على صوت: ملف WAV فارغ.',
+  play: 'تشغيل {name}',
+  download: 'تنزيل {name}',
+  commandLineSays: 'رسالة سطر الأوامر:',
+  browserSays: 'رسالة المتصفح:',
+  convertingCount: {
+    zero: 'لا ملفات قيد التحويل.',
+    one: 'جارٍ تحويل ملف واحد.',
+    two: 'جارٍ تحويل ملفين.',
+    few: 'جارٍ تحويل {count} ملفات.',
+    many: 'جارٍ تحويل {count} ملفًا.',
+    other: 'جارٍ تحويل {count} ملف.',
+  },
+  summaryConverted: 'المحوَّلة: {count}',
+  summaryFailed: 'تعذّر تحويلها: {count}',
+  summaryToGo: 'المتبقية: {count}',
+  summaryOthers: 'ملفات أخرى ليست تسجيلات: {count}',
+  listSeparator: '، ',
+  sentenceEnd: '.',
+  downloadAll: 'تنزيل الكل في ملف ZIP واحد',
+  makingZip: 'جارٍ إنشاء ملف ZIP…',
+  zipHolds: 'عدد ملفات WAV في {name}: {count}.',
+  zipTooLarge: 'يتجاوز مجموع ملفات WAV هذه {size}، وهذا أكثر مما يتسع له ملف ZIP واحد. نزّلها واحدًا تلو الآخر.',
+  saveAll: 'حفظ الكل في مجلد…',
+  savingInto: 'جارٍ الحفظ في المجلد «{folder}». المحفوظة حتى الآن: {count}.',
+  savedAs: 'حُفظ في المجلد باسم {path}.',
+  savedRenamed: 'حُفظ في المجلد باسم {path}: كان هناك ملف باسم {name} وقد تُرك كما هو.',
+  saveFailed: 'تعذّر حفظ ملف WAV هذا في المجلد.',
+  failEmpty: 'الملف فارغ.',
+  failWidth: 'هذا ليس ملف مسجّل: يشير بايته الأول إلى رموز من {width} بت. تستخدم ملفات المسجّل رموزًا من 3 أو 4 أو 5 بت.',
+  failNotWidth: 'هذا ليس ملف مسجّل: قيمة بايته الأول {value}، وهي ليست عرض رمز. ' +
+    'تستخدم ملفات المسجّل رموزًا من 3 أو 4 أو 5 بت.',
+  failOpen: 'تعذّر فتح الملف.',
+  failRead: 'تعذّرت قراءة الملف حتى نهايته.',
+  failTooLongForWav: 'التسجيل أطول من أن يتسع له ملف WAV واحد.',
+  failWrite: 'تعذّرت كتابة ملف WAV كاملًا.',
+  failConvert: 'تعذّر تحويل الملف.',
+  failUnreadable: 'تعذّر على المتصفح قراءة هذا الملف. إن كان قد نُقل أو تغيّر، فاختره مرة أخرى.',
+  failTooLongForPage: 'هذا التسجيل أطول مما تحتمله الصفحة: سيبلغ ملف WAV الخاص به {size}، أي أكثر من {limit} ' +
+    '(نحو {duration} من الصوت)، وهو أقصى ما تصنعه الصفحة. حوّله بسطر الأوامر بدلًا من ذلك: {command}',
+  failOldBrowser: 'لا يستطيع هذا المتصفح تشغيل المحوّل. أي متصفح من عام 2023 أو أحدث يستطيع ذلك: يُرجى تحديثه.',
+  failStopped: 'توقف المحوّل على نحو غير متوقع.',
+};

@@ -1,0 +1,75 @@
+// The page's texts in Portuguese (Brazil); the keys and placeholders follow en.js.
+'use strict';
+var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
+TOVRIK_STRINGS['pt-BR'] = {
+  languageName: 'Português (Brasil)',
+  direction: 'ltr',
+  title: 'Tovrik: arquivos do gravador para WAV',
+  languageLabel: 'Idioma',
+  intro: 'Converte os arquivos .rk e .vrx do gravador de voz em arquivos WAV que tocam em qualquer lugar.',
+  privacy: 'Tudo acontece neste aparelho: nada é enviado, e a página funciona sem internet.',
+  chooseHeading: 'Escolher gravações',
+  chooseHelp: 'Escolha um ou mais arquivos ou uma pasta inteira, ou solte-os em qualquer parte desta página. ' +
+    'Numa pasta, todos os arquivos .rk e .vrx são convertidos, inclusive os das subpastas. ' +
+    'Mantenha o nome que o gravador deu a cada arquivo: é pelo nome que se sabe se o arquivo tem blocos de avanço rápido.',
+  filesLabel: 'Gravações para converter',
+  folderLabel: 'Escolher uma pasta',
+  resultsHeading: 'Arquivos convertidos',
+  footerLong: 'Gravações muito longas, cujo arquivo WAV passaria de {size} (cerca de {duration} de som), ' +
+    'devem ser convertidas pela linha de comando:',
+  waiting: 'Aguardando conversão',
+  converting: 'Convertendo: {percent}',
+  details: '{duration} de som, {size}',
+  noSound: 'Esta gravação não tem som: o arquivo WAV está vazio.',
+  play: 'Tocar {name}',
+  download: 'Baixar {name}',
+  commandLineSays: 'A linha de comando diz:',
+  browserSays: 'O navegador diz:',
+  convertingCount: { one: 'Convertendo {count} arquivo.', many: 'Convertendo {count} de arquivos.', other: 'Convertendo {count} arquivos.' },
+  summaryConverted: { one: '{count} convertido', many: '{count} convertidos', other: '{count} convertidos' },
+  summaryFailed: {
+    one: '{count} não pôde ser convertido',
+    many: '{count} não puderam ser convertidos',
+    other: '{count} não puderam ser convertidos',
+  },
+  summaryToGo: { one: 'falta {count}', many: 'faltam {count}', other: 'faltam {count}' },
+  summaryOthers: {
+    one: 'outro arquivo não era uma gravação',
+    many: 'outros {count} de arquivos não eram gravações',
+    other: 'outros {count} arquivos não eram gravações',
+  },
+  listSeparator: ', ',
+  sentenceEnd: '.',
+  downloadAll: 'Baixar tudo em um arquivo ZIP',
+  makingZip: 'Criando o arquivo ZIP…',
+  zipHolds: {
+    one: '{name} contém {count} arquivo WAV.',
+    many: '{name} contém {count} de arquivos WAV.',
+    other: '{name} contém {count} arquivos WAV.',
+  },
+  zipTooLarge: 'Juntos, estes arquivos WAV passam de {size}, demais para um único arquivo ZIP. Baixe-os um por um.',
+  saveAll: 'Salvar tudo em uma pasta…',
+  savingInto: {
+    one: 'Salvando na pasta “{folder}”: {count} salvo.',
+    many: 'Salvando na pasta “{folder}”: {count} salvos.',
+    other: 'Salvando na pasta “{folder}”: {count} salvos.',
+  },
+  savedAs: 'Salvo na pasta como {path}.',
+  savedRenamed: 'Salvo na pasta como {path}: já havia um arquivo chamado {name}, que ficou como estava.',
+  saveFailed: 'Não foi possível salvar este arquivo WAV na pasta.',
+  failEmpty: 'O arquivo está vazio.',
+  failWidth: 'Este não é um arquivo de gravador: o primeiro byte indica códigos de {width} bits. ' +
+    'Arquivos de gravador usam códigos de 3, 4 ou 5 bits.',
+  failNotWidth: 'Este não é um arquivo de gravador: o primeiro byte é {value}, que não é uma largura de código. ' +
+    'Arquivos de gravador usam códigos de 3, 4 ou 5 bits.',
+  failOpen: 'Não foi possível abrir o arquivo.',
+  failRead: 'Não foi possível ler o arquivo até o fim.',
+  failTooLongForWav: 'A gravação é longa demais para um único arquivo WAV.',
+  failWrite: 'Não foi possível gravar o arquivo WAV por completo.',
+  failConvert: 'Não foi possível converter o arquivo.',
+  failUnreadable: 'O navegador não conseguiu ler este arquivo. Se ele foi movido ou alterado, escolha-o de novo.',
+  failTooLongForPage: 'Esta gravação é longa demais para a página: o arquivo WAV teria {size}, mais que os {limit} ' +
+    '(cerca de {duration} de som) que a página produz. Converta-a pela linha de comando: {command}',
+  failOldBrowser: 'Este navegador não consegue executar o conversor. Qualquer navegador de 2023 em diante consegue: atualize-o.',
+  failStopped: 'O conversor parou inesperadamente.',
+};
