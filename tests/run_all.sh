@@ -13,7 +13,8 @@
 #      against it under wine;
 #   8. the browser page, built with emscripten, in headless Chromium: its
 #      WAV files against the command line's, its accessibility and that it
-#      makes no network request.
+#      makes no network request; whole folders in and out, and every
+#      language.
 # Steps 3-8 are skipped, with a note, where their tools are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,6 +102,8 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
   NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DTOVRIK_WERROR=ON >/dev/null
   cmake --build build-web -j"$jobs"
   /usr/bin/python3 tests/browser_test.py build-web/tovrik.html build/Tovrik \
+    build-web/web/npm/node_modules/axe-core/axe.min.js build-web/browser-test
+  /usr/bin/python3 tests/browser_folders_languages_test.py build-web/tovrik.html build/Tovrik \
     build-web/web/npm/node_modules/axe-core/axe.min.js build-web/browser-test
   passed=$((passed + 1))
 else
