@@ -1,49 +1,41 @@
 #include "app/run.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "adpcm/adpcm.h"
 #include "app/console.h"
 #include "app/console_window.h"
-#include "app/ffrev.h"
-#include "app/frame_reader.h"
 #include "app/output_file.h"
-#include "app/progress.h"
 #include "app/same_file.h"
+#include "convert/converter.h"
 #include "wav/wav_writer.h"
 
 namespace tovrik {
 namespace {
 
-constexpr long kFrameDataOffset = 512;
+// The input is read in blocks this large and handed to the converter.
+constexpr size_t kInputBlockSize = size_t{64} * 1024;
 
 // Everything that lives during one conversion. Fixed-size: nothing is
 // allocated while converting.
 struct Run {
     const char* inputPath = nullptr;
     const char* outputPath = nullptr;
+    std::FILE* in = nullptr;
     OutputFile out;
-    FrameReader reader;  // owns the input stream
-    int codeWidth = 0;
-    uint8_t frame[kMaxCodeWidth] = {};  // a short last read keeps the previous frame's tail
-    AdpcmState state;
-    PcmBuffer pcm;
-    int framesInBuffer = 0;
-    uint64_t totalFrames = 0;
-    SkipCounter skip;
-    ProgressCounter progress;
+    uint8_t block[kInputBlockSize];
+    ConverterInput input;
+    Converter converter;
 };
 
 // Closes everything and removes the unfinished WAV file, so the output
 // path keeps what it held before the run. Returns the system's reason when
 // that file could not be removed, or 0.
 int closeFiles(Run& run) {
-    if (run.reader.file) std::fclose(run.reader.file);
-    run.reader.file = nullptr;
+    if (run.in) std::fclose(run.in);
+    run.in = nullptr;
     return abandonOutputFile(run.out) ? 0 : errno;
 }
 
@@ -71,22 +63,33 @@ int failWithMessage(Run& run, const char* message, std::FILE* stream) {
     return 1;
 }
 
-// Input size, then the code width from byte 0 as a signed value (0 for an
-// empty file), leaving the input at the first frame.
-bool readHeader(Run& run, uint64_t& inputSize) {
-    std::FILE* in = run.reader.file;
+// The input's size in bytes, leaving the input at its start.
+bool measureInput(std::FILE* in, uint64_t& size) {
     if (fseeko(in, 0, SEEK_END) != 0) return false;
-    long long size = ftello(in);
-    if (size < 0 || fseeko(in, 0, SEEK_SET) != 0) return false;
-    inputSize = static_cast<uint64_t>(size);
-    uint8_t widthByte = 0;
-    if (std::fread(&widthByte, 1, 1, in) == 1) run.codeWidth = static_cast<int8_t>(widthByte);
-    if (std::ferror(in)) return false;
-    return fseeko(in, kFrameDataOffset, SEEK_SET) == 0;
+    long long end = ftello(in);
+    if (end < 0 || fseeko(in, 0, SEEK_SET) != 0) return false;
+    size = static_cast<uint64_t>(end);
+    return true;
+}
+
+// The input's next block for the converter; a short block is the last.
+bool readBlock(Run& run) {
+    size_t got = std::fread(run.block, 1, kInputBlockSize, run.in);
+    if (std::ferror(run.in)) return false;
+    run.input = ConverterInput{run.block, got, 0, got < kInputBlockSize};
+    return true;
+}
+
+// Feeds the converter until it has read byte 0, the code width.
+bool readCodeWidth(Run& run) {
+    while (convertSome(run.converter, run.input) == ConverterEvent::NeedInput) {
+        if (!readBlock(run)) return false;
+    }
+    return true;
 }
 
 int openOutput(Run& run) {
-    if (isSameFile(run.reader.file, run.outputPath)) {
+    if (isSameFile(run.in, run.outputPath)) {
         return failWithMessage(run, kSameFileError, stderr);
     }
     if (!openOutputFile(run.outputPath, run.out)) {
@@ -100,81 +103,61 @@ int openOutput(Run& run) {
     return 0;
 }
 
-int16_t* nextSlot(Run& run) {  // cppcheck-suppress constParameter ; the slot is written through
-    return run.pcm.samples + static_cast<size_t>(run.framesInBuffer) * kSamplesPerFrame;
-}
-
-// After a general pass, decodes straight from the input block every frame
-// that triggers nothing: no progress change, no FF/REV block, no full PCM
-// buffer, no partial frame. Each counts exactly as a pass of its own would.
-void decodeQuietFrames(Run& run) {
-    int width = run.codeWidth;
-    size_t frames = bufferedFrames(run.reader, width);
-    frames = std::min<size_t>(frames, kPcmBufferFrames - run.framesInBuffer);
-    frames = std::min(frames, updatesBeforeChange(run.progress, width));
-    frames = std::min(frames, readsBeforeNextBlock(run.skip, width));
-    frames = static_cast<size_t>(std::min<uint64_t>(frames, kMaxWavFrames - run.totalFrames));
-    if (frames == 0) return;
-    const uint8_t* data = run.reader.block + run.reader.begin;
-    decodeFrames(width, data, frames, nextSlot(run), run.state);
-    std::memcpy(run.frame, data + (frames - 1) * width, width);
-    size_t bytes = frames * width;
-    run.reader.begin += bytes;
-    countQuietUpdates(run.progress, width, frames);
-    run.skip.bytes += bytes;
-    run.framesInBuffer += static_cast<int>(frames);
-    run.totalFrames += frames;
+void showProgress(uint64_t percent) {
+    std::printf("\r Transform  %llu %% End ", static_cast<unsigned long long>(percent));
+    std::fflush(stdout);
 }
 
 // The input is closed first and with care, so that no failure passes as
 // success; then the complete WAV file takes the output's place.
 int finishRun(Run& run) {
-    if (!finishFile(run.out.stream, run.pcm, run.framesInBuffer, run.totalFrames)) {
+    const Converter& c = run.converter;
+    if (!finishFile(run.out.stream, c.pcm, c.framesInBuffer, c.totalFrames)) {
         return failWithErrno(run, kWriteError);
     }
-    std::FILE* in = run.reader.file;
-    run.reader.file = nullptr;
+    std::FILE* in = run.in;
+    run.in = nullptr;
     if (std::fclose(in) != 0) return failWithErrno(run, kInputError);
     if (!commitOutputFile(run.out)) return failWithErrno(run, kWriteError);
     std::fputs(kDoneLine, stdout);
     return 0;
 }
 
-// One pass per frame read: count it, step over a block if one is due, then
-// decode it into the PCM buffer, writing the buffer out first when full.
+// Reads the input block by block into the converter and writes what it
+// decodes, showing the percentage whenever it changes.
 int convertFrames(Run& run) {
-    int width = run.codeWidth;
     for (;;) {
-        size_t delivered = readFrame(run.reader, run.frame, width);
-        updateProgress(run.progress, width);
-        if (countRead(run.skip, width)) {
-            skipBytes(run.reader, kFfRevBlockSize);
-            creditSkippedBlock(run.progress);
+        switch (convertSome(run.converter, run.input)) {
+            case ConverterEvent::NeedInput:
+                if (!readBlock(run)) return failWithErrno(run, kInputError);
+                break;
+            case ConverterEvent::Progress:
+                showProgress(run.converter.progress.lastShown);
+                break;
+            case ConverterEvent::SamplesReady:
+                if (!flushFullBuffer(run.out.stream, run.converter.pcm)) return failWithErrno(run, kWriteError);
+                break;
+            case ConverterEvent::Finished:
+                return finishRun(run);
+            case ConverterEvent::TooLong:
+                return failWithMessage(run, kTooLongError, stderr);
+            case ConverterEvent::HeaderRead:
+            case ConverterEvent::UnknownFormat:
+                return failWithMessage(run, kUnknownFormat, stdout);
         }
-        if (readFailed(run.reader)) return failWithErrno(run, kInputError);
-        if (delivered == 0) return finishRun(run);
-        if (run.totalFrames == kMaxWavFrames) return failWithMessage(run, kTooLongError, stderr);
-        if (run.framesInBuffer == kPcmBufferFrames) {
-            if (!flushFullBuffer(run.out.stream, run.pcm)) return failWithErrno(run, kWriteError);
-            run.framesInBuffer = 0;
-        }
-        decodeFrame(width, run.frame, nextSlot(run), run.state);
-        ++run.framesInBuffer;
-        ++run.totalFrames;
-        decodeQuietFrames(run);
     }
 }
 
 int convert(Run& run) {
-    run.reader.file = std::fopen(run.inputPath, "rb");
-    if (!run.reader.file) return failWithMessage(run, kInputMissing, stdout);
+    run.in = std::fopen(run.inputPath, "rb");
+    if (!run.in) return failWithMessage(run, kInputMissing, stdout);
     uint64_t inputSize = 0;
-    if (!readHeader(run, inputSize)) return failWithErrno(run, kInputError);
-    run.skip.interval = detectFfRevBlocks(run.inputPath);
+    if (!measureInput(run.in, inputSize)) return failWithErrno(run, kInputError);
+    startConverter(run.converter, inputSize, detectFfRevBlocks(run.inputPath));
+    if (!readCodeWidth(run)) return failWithErrno(run, kInputError);
     std::fputs(kWaitLine, stdout);
-    if (!isValidCodeWidth(run.codeWidth)) return failWithMessage(run, kUnknownFormat, stdout);
+    if (!isValidCodeWidth(run.converter.codeWidth)) return failWithMessage(run, kUnknownFormat, stdout);
     if (int status = openOutput(run)) return status;
-    run.progress = startProgress(inputSize);
     return convertFrames(run);
 }
 

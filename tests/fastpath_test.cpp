@@ -5,7 +5,6 @@
 // Runs once for each decoder kernel this machine supports.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include "app/run.h"
@@ -14,28 +13,6 @@
 
 namespace tovrik::test {
 namespace {
-
-std::vector<int16_t> modelSamples(const Bytes& file, int width, bool blocks) {
-    std::vector<int16_t> samples;
-    AdpcmState state;
-    uint8_t frame[kMaxCodeWidth] = {};
-    size_t position = 512;
-    size_t counted = 0;
-    for (;;) {
-        size_t n = position < file.size() ? std::min<size_t>(width, file.size() - position) : 0;
-        std::memcpy(frame, file.data() + std::min(position, file.size()), n);
-        position += n;
-        counted += width;
-        if (blocks && counted == 12288) {
-            position += 512;
-            counted = 0;
-        }
-        if (n == 0) return samples;
-        int16_t decoded[kSamplesPerFrame];
-        decodeFrameReference(width, frame, decoded, state);
-        samples.insert(samples.end(), decoded, decoded + kSamplesPerFrame);
-    }
-}
 
 class FastPath : public ForcedKernel {};
 
@@ -56,7 +33,7 @@ TEST_P(FastPath, LongRandomStreamsMatchTheModel) {
                 ::testing::internal::GetCapturedStdout();
                 ASSERT_EQ(status, 0);
                 bool blocks = std::string(name) == "in.vrx";
-                ASSERT_TRUE(readFile(out) == wavFile(modelSamples(file, width, blocks)));
+                ASSERT_TRUE(readFile(out) == wavFile(readTheRecordersWay(file, width, blocks).samples));
             }
         }
     }

@@ -156,6 +156,7 @@ TEST(Faults, AFailureAtAnyStageLeavesTheFolderAsItWas) {
     const size_t frames = 3 * 4096 + 500;  // three full buffers and a partial one
     const Bytes big = recorder(4, randomBytes(frames * 4, 3));
     const Bytes tiny = recorder(4, randomBytes(4, 3));
+    const Bytes severalBlocks = recorder(4, randomBytes(4 * 40000, 3));  // read in more than one piece
     const std::string tooLarge = "Write Error!!: File too large\n";
     struct Case {
         const char* what;
@@ -170,7 +171,7 @@ TEST(Faults, AFailureAtAnyStageLeavesTheFolderAsItWas) {
         {"file-size limit at the last buffer", big, 44 + 3 * 65536 + 100, nullptr, tooLarge},
         {"file-size limit at the last byte", big, 44 + static_cast<long long>(frames) * 16 - 1, nullptr, tooLarge},
         {"the size patch", big, -1, "seek output after", "Write Error!!: Input/output error\n"},
-        {"a read error", big, -1, "read input after", "input file: Input/output error\n"},
+        {"a read error", severalBlocks, -1, "read input after", "input file: Input/output error\n"},
         {"the sync to disk", big, -1, "sync output after", "Write Error!!: Input/output error\n"},
         {"the rename", big, -1, "rename output after", "Write Error!!: Invalid cross-device link\n"},
     };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ffrev.h"
+#include "convert/ffrev.h"
 #include "tests/support.h"
 
 namespace tovrik::test {

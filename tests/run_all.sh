@@ -64,7 +64,7 @@ else
   skipped+=("fuzzing (needs clang and libclang-rt-14-dev)")
 fi
 
-sources=(adpcm/*.cpp wav/*.cpp app/*.cpp tools/*.cpp)
+sources=(adpcm/*.cpp wav/*.cpp convert/*.cpp app/*.cpp tools/*.cpp)
 if command -v clang-tidy >/dev/null; then
   # Its count of warnings in system headers, which it does not show, is noise.
   clang-tidy -p build --quiet "${sources[@]}" 2> >(grep -v 'warnings generated' >&2)
@@ -77,7 +77,7 @@ if command -v cppcheck >/dev/null; then
   # does not follow.
   cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --quiet \
     --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp \
-    --suppress=unusedStructMember:adpcm/decode_avx512.cpp adpcm wav app tools web
+    --suppress=unusedStructMember:adpcm/decode_avx512.cpp adpcm wav convert app tools web
   passed=$((passed + 1))
 else
   skipped+=("cppcheck (not installed)")

@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/ffrev.h"
+#include "convert/ffrev.h"
 #include "wav/wav_writer.h"
 
 namespace tovrik::test {
@@ -252,6 +252,36 @@ Bytes wavHeaderFor(size_t sampleCount) {
     putLe32(header, kDataSizeOffset, dataSize);
     putLe32(header, kRiffSizeOffset, dataSize + 36);
     return header;
+}
+
+RecorderReading readTheRecordersWay(const Bytes& file, int width, bool blocks) {
+    RecorderReading reading;
+    AdpcmState state;
+    uint8_t frame[kMaxCodeWidth] = {};
+    size_t position = 512;
+    size_t counted = 0;
+    uint64_t consumed = 513, shown = 0;
+    uint64_t size = std::max<uint64_t>(file.size(), 1);
+    for (;;) {
+        size_t n = position < file.size() ? std::min<size_t>(width, file.size() - position) : 0;
+        std::memcpy(frame, file.data() + std::min(position, file.size()), n);
+        position += n;
+        consumed += width;
+        if (consumed * 100 / size != shown) {
+            shown = consumed * 100 / size;
+            reading.percentages.push_back(shown);
+        }
+        counted += width;
+        if (blocks && counted == 12288) {
+            position += 512;
+            consumed += 512;
+            counted = 0;
+        }
+        if (n == 0) return reading;
+        int16_t decoded[kSamplesPerFrame];
+        decodeFrameReference(width, frame, decoded, state);
+        reading.samples.insert(reading.samples.end(), decoded, decoded + kSamplesPerFrame);
+    }
 }
 
 Bytes wavFile(const std::vector<int16_t>& samples) {

@@ -30,12 +30,14 @@ Bytes writeWav(int totalFrames, const test::TempDir& dir) {
     int inBuffer = 0;
     for (int f = 0; f < totalFrames; ++f) {
         if (inBuffer == kPcmBufferFrames) {
+            toFileByteOrder(buffer, inBuffer);
             EXPECT_TRUE(flushFullBuffer(out, buffer));
             inBuffer = 0;
         }
         for (int s = 0; s < kSamplesPerFrame; ++s) buffer.samples[inBuffer * 8 + s] = static_cast<int16_t>(-f * 8 - s);
         ++inBuffer;
     }
+    toFileByteOrder(buffer, inBuffer);
     EXPECT_TRUE(finishFile(out, buffer, inBuffer, static_cast<uint64_t>(totalFrames)));
     EXPECT_EQ(std::fclose(out), 0);
     return test::readFile(path);

@@ -42,13 +42,22 @@ struct PcmBuffer {
     int16_t samples[kPcmBufferFrames * kSamplesPerFrame];
 };
 
+// Puts the first frames of the buffer into the file's byte order,
+// little-endian, in place: nothing to do on a little-endian machine. Done
+// once, just before the samples leave the buffer.
+void toFileByteOrder(PcmBuffer& buffer, int frames);
+
+// The header of a finished file: the template with both sizes filled in
+// from totalFrames (at most kMaxWavFrames).
+void fillWavHeader(uint8_t (&header)[kWavHeaderSize], uint64_t totalFrames);
+
 bool writeHeaderTemplate(std::FILE* out);
 
-// Writes all 65536 bytes of a full buffer.
-bool flushFullBuffer(std::FILE* out, PcmBuffer& buffer);
+// Writes all 65536 bytes of a full buffer, already in file byte order.
+bool flushFullBuffer(std::FILE* out, const PcmBuffer& buffer);
 
-// Writes the frames still in the buffer, patches both size fields from
-// totalFrames (at most kMaxWavFrames) and flushes the stream.
-bool finishFile(std::FILE* out, PcmBuffer& buffer, int framesInBuffer, uint64_t totalFrames);
+// Writes the frames still in the buffer (in file byte order), patches both
+// size fields from totalFrames (at most kMaxWavFrames) and flushes the stream.
+bool finishFile(std::FILE* out, const PcmBuffer& buffer, int framesInBuffer, uint64_t totalFrames);
 
 }  // namespace tovrik

@@ -1,10 +1,91 @@
-// The page's way into the converter: exactly the command line's run, with
-// the input's own name and an output path the worker provides.
+// The page's way into the converter: the same streaming core the command
+// line runs, fed by the worker with slices of the File the page reads, and
+// drained of the WAV's samples block by block. One conversion at a time;
+// every buffer is static, so the module's memory never grows and its stack
+// holds nothing large.
+#include <cstdint>
 #include <cstdio>
 
+#include "app/console.h"
 #include "app/run.h"
+#include "convert/converter.h"
 
-extern "C" int tovrikConvert(const char* inputName, const char* outputPath) {
+namespace {
+
+constexpr int kInputCapacity = 1024 * 1024;
+
+tovrik::Converter converter;
+tovrik::ConverterInput input;
+uint8_t inputArea[kInputCapacity];
+uint8_t wavHeader[tovrik::kWavHeaderSize];
+
+// What the worker is told; the numbers are part of its protocol.
+enum PageEvent {
+    kNeedInput = 0,
+    kHeaderRead = 1,
+    kProgress = 2,
+    kSamples = 3,
+    kFinished = 4,
+    kUnknownFormat = 5,
+    kTooLong = 6,
+};
+
+PageEvent pageEvent(tovrik::ConverterEvent event) {
+    using tovrik::ConverterEvent;
+    switch (event) {
+        case ConverterEvent::NeedInput: return kNeedInput;
+        case ConverterEvent::HeaderRead: return kHeaderRead;
+        case ConverterEvent::Progress: return kProgress;
+        case ConverterEvent::SamplesReady: return kSamples;
+        case ConverterEvent::Finished: return kFinished;
+        case ConverterEvent::UnknownFormat: return kUnknownFormat;
+        case ConverterEvent::TooLong: return kTooLong;
+    }
+    return kUnknownFormat;
+}
+
+}  // namespace
+
+extern "C" {
+
+// name: the recording's own file name, which the FF/REV rule reads.
+void tovrikStart(const char* name, double inputSize) {
+    tovrik::startConverter(converter, static_cast<uint64_t>(inputSize), tovrik::detectFfRevBlocks(name));
+    input = tovrik::ConverterInput{};
+}
+
+uint8_t* tovrikInputArea() { return inputArea; }
+int tovrikInputCapacity() { return kInputCapacity; }
+
+// Takes the size bytes just copied into the input area; last with the
+// file's final bytes.
+void tovrikFeed(int size, int last) {
+    input = tovrik::ConverterInput{inputArea, static_cast<size_t>(size), 0, last != 0};
+}
+
+int tovrikStep() {
+    tovrik::ConverterEvent event = tovrik::convertSome(converter, input);
+    if (event == tovrik::ConverterEvent::Finished) tovrik::fillWavHeader(wavHeader, converter.totalFrames);
+    return pageEvent(event);
+}
+
+int tovrikCodeWidth() { return converter.codeWidth; }
+int tovrikPercent() { return static_cast<int>(converter.progress.lastShown); }
+const uint8_t* tovrikSamples() { return tovrik::wavSamples(converter); }
+int tovrikSamplesSize() { return static_cast<int>(tovrik::wavSampleCount(converter)); }
+const uint8_t* tovrikWavHeader() { return wavHeader; }
+
+// The command line's own words for the way the run ended.
+const char* tovrikMessage() {
+    using Stage = tovrik::ConverterState::Stage;
+    if (converter.stage == Stage::Stopped) return tovrik::kTooLongError;
+    if (converter.stage == Stage::Refused) return tovrik::kUnknownFormat;
+    return "";
+}
+
+// The whole command-line run over the module's file system, kept while the
+// worker moves to the calls above.
+int tovrikConvert(const char* inputName, const char* outputPath) {
     const char* const argv[] = {"Tovrik", inputName, outputPath, nullptr};
     int status = tovrik::runTovrik(3, argv);
     // Messages without a line break still wait in the buffer; the worker
@@ -13,3 +94,5 @@ extern "C" int tovrikConvert(const char* inputName, const char* outputPath) {
     std::fflush(stderr);
     return status;
 }
+
+}  // extern "C"

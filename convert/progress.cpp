@@ -1,8 +1,6 @@
-#include "app/progress.h"
+#include "convert/progress.h"
 
-#include <cstdio>
-
-#include "app/ffrev.h"
+#include "convert/ffrev.h"
 
 namespace tovrik {
 namespace {
@@ -29,13 +27,12 @@ ProgressCounter startProgress(uint64_t inputSize) {
     return progress;
 }
 
-void updateProgress(ProgressCounter& progress, int codeWidth) {
+bool updateProgress(ProgressCounter& progress, int codeWidth) {
     progress.bytes += static_cast<uint64_t>(codeWidth);
-    if (progress.bytes < progress.nextChangeAt) return;
+    if (progress.bytes < progress.nextChangeAt) return false;
     progress.lastShown = percentOf(progress);
     progress.nextChangeAt = firstBytesAbove(progress.lastShown, progress.inputSize);
-    std::printf("\r Transform  %llu %% End ", static_cast<unsigned long long>(progress.lastShown));
-    std::fflush(stdout);
+    return true;
 }
 
 void creditSkippedBlock(ProgressCounter& progress) {

@@ -1,4 +1,5 @@
-// The running percentage of the input consumed, rewritten on one line.
+// The running percentage of the input consumed. Counting only: the caller
+// shows the value.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +20,9 @@ struct ProgressCounter {
 
 ProgressCounter startProgress(uint64_t inputSize);
 
-// Counts one read attempt of codeWidth bytes and prints the percentage when
-// it has changed.
-void updateProgress(ProgressCounter& progress, int codeWidth);
+// Counts one read attempt of codeWidth bytes. Returns true when the shown
+// percentage has changed; lastShown then holds the new value.
+bool updateProgress(ProgressCounter& progress, int codeWidth);
 
 // A skipped FF/REV block counts as consumed; it shows on the next update.
 void creditSkippedBlock(ProgressCounter& progress);

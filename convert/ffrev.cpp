@@ -1,4 +1,4 @@
-#include "app/ffrev.h"
+#include "convert/ffrev.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,0 +1,154 @@
+// The converter fed as a browser or a pipe would feed it: one byte at a
+// time, odd slices that cut frames, header and FF/REV blocks anywhere, the
+// whole file at once. Every slicing gives the same WAV bytes and the same
+// percentages, those of the recorder's own way of reading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "convert/converter.h"
+#include "tests/support.h"
+
+namespace tovrik::test {
+namespace {
+
+struct Streamed {
+    ConverterEvent end = ConverterEvent::NeedInput;
+    int codeWidth = 0;
+    Bytes wav;
+    std::vector<uint64_t> percentages;
+};
+
+// Feeds file in slices of the given sizes, repeated to the end, and drains
+// every event; the WAV is the finished header in front of the samples.
+Streamed stream(const Bytes& file, uint32_t skipInterval, const std::vector<size_t>& sliceSizes) {
+    static Converter c;
+    startConverter(c, file.size(), skipInterval);
+    Streamed out;
+    out.wav.resize(kWavHeaderSize);
+    ConverterInput input;
+    size_t at = 0, slice = 0;
+    for (;;) {
+        ConverterEvent event = convertSome(c, input);
+        switch (event) {
+            case ConverterEvent::NeedInput: {
+                EXPECT_EQ(input.position, input.size) << "asked for more before taking all";
+                size_t size = std::min(sliceSizes[slice++ % sliceSizes.size()], file.size() - at);
+                input = ConverterInput{file.data() + at, size, 0, at + size == file.size()};
+                at += size;
+                break;
+            }
+            case ConverterEvent::HeaderRead:
+                out.codeWidth = c.codeWidth;
+                break;
+            case ConverterEvent::Progress:
+                out.percentages.push_back(c.progress.lastShown);
+                break;
+            case ConverterEvent::SamplesReady:
+                EXPECT_EQ(wavSampleCount(c), size_t{65536});
+                out.wav.insert(out.wav.end(), wavSamples(c), wavSamples(c) + wavSampleCount(c));
+                break;
+            case ConverterEvent::Finished: {
+                out.wav.insert(out.wav.end(), wavSamples(c), wavSamples(c) + wavSampleCount(c));
+                uint8_t header[kWavHeaderSize];
+                fillWavHeader(header, c.totalFrames);
+                std::copy(header, header + kWavHeaderSize, out.wav.begin());
+                out.end = event;
+                return out;
+            }
+            case ConverterEvent::UnknownFormat:
+            case ConverterEvent::TooLong:
+                out.end = event;
+                EXPECT_EQ(convertSome(c, input), event) << "a failed run stays failed";
+                return out;
+        }
+    }
+}
+
+struct Recording {
+    const char* what;
+    Bytes file;
+    int width;
+    bool blocks;
+};
+
+std::vector<Recording> recordings() {
+    Bytes shortLast = recorder(4, randomBytes(4 * 9000 + 3, 1));
+    Bytes threeBlocks = recorder(3, withBlocks(randomBytes(3 * (4096 * 3 + 70) + 1, 2), false));
+    Bytes endsInBlock = recorder(4, randomBytes(12288 + 200, 3));
+    Bytes blockAtEnd = recorder(4, withBlocks(randomBytes(12288 * 2, 4), true));
+    return {
+        {"4-bit, short last frame", shortLast, 4, false},
+        {"3-bit with blocks, partial frame", threeBlocks, 3, true},
+        {"the same bytes read plain", threeBlocks, 3, false},
+        {"4-bit ending inside a block", endsInBlock, 4, true},
+        {"4-bit, a block at the very end", blockAtEnd, 4, true},
+        {"5-bit with blocks never skips", recorder(5, randomBytes(5 * 6000 + 2, 5)), 5, true},
+        {"header only", recorder(4, {}), 4, false},
+        {"a lone width byte", Bytes{3}, 3, false},
+        {"several PCM buffers", recorder(4, randomBytes(4 * (3 * 4096 + 1), 6)), 4, true},
+        {"one frame past a full buffer", recorder(5, randomBytes(5 * 4097, 7)), 5, false},
+    };
+}
+
+const std::vector<std::vector<size_t>> kSlicings = {
+    {SIZE_MAX},                   // all at once
+    {1},                          // a byte at a time
+    {7},                          // cuts every frame width
+    {511, 1, 2},                  // around the header's end
+    {12800, 12288, 513},          // around FF/REV blocks
+    {65536},                      // the command line's blocks
+    {3, 5, 4, 4096, 1, 100000},   // a mix
+};
+
+TEST(Converter, EverySlicingGivesTheRecordersBytesAndProgress) {
+    for (const auto& r : recordings()) {
+        SCOPED_TRACE(r.what);
+        RecorderReading expected = readTheRecordersWay(r.file, r.width, r.blocks);
+        Bytes expectedWav = wavFile(expected.samples);
+        for (const auto& slicing : kSlicings) {
+            SCOPED_TRACE(::testing::Message() << "first slice " << slicing[0]);
+            Streamed got = stream(r.file, r.blocks ? kFfRevInterval : 0, slicing);
+            ASSERT_EQ(got.end, ConverterEvent::Finished);
+            EXPECT_EQ(got.codeWidth, r.width);
+            EXPECT_TRUE(got.wav == expectedWav) << got.wav.size() << " bytes, expected " << expectedWav.size();
+            EXPECT_EQ(got.percentages, expected.percentages);
+        }
+    }
+}
+
+TEST(Converter, RandomSlicingsOfALongRecording) {
+    Bytes file = recorder(3, withBlocks(randomBytes(3 * 40000, 8), false));
+    Bytes expected = wavFile(readTheRecordersWay(file, 3, true).samples);
+    std::mt19937 random(9);
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<size_t> slicing(50);
+        for (auto& size : slicing) size = 1 + random() % (trial < 10 ? 40 : 30000);
+        EXPECT_TRUE(stream(file, kFfRevInterval, slicing).wav == expected) << "trial " << trial;
+    }
+}
+
+TEST(Converter, RefusesWhatIsNotARecording) {
+    const struct {
+        const char* what;
+        Bytes file;
+        int width;
+    } cases[] = {
+        {"empty", {}, 0},
+        {"width 7", recorder(7, randomBytes(100, 10)), 7},
+        {"a negative width byte", recorder(0x84, randomBytes(100, 11)), -124},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& slicing : {std::vector<size_t>{1}, std::vector<size_t>{SIZE_MAX}}) {
+            Streamed got = stream(c.file, 0, slicing);
+            EXPECT_EQ(got.end, ConverterEvent::UnknownFormat);
+            EXPECT_EQ(got.codeWidth, c.width);
+            EXPECT_TRUE(got.percentages.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tovrik::test
