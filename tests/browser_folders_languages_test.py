@@ -2,10 +2,10 @@
 """The page with whole folders and in every language, in headless Chromium.
 
 - A recorder's folder (recordings in nested subfolders, in every case of
-  .rk/.vrx, beside other files) chosen through #folder: every recording is
-  converted byte for byte as the command line converts it in its own
-  folder, the other files are counted once, and "Download all" gives a ZIP
-  whose paths are the folder's.
+  .rk/.vrx, beside other files) chosen through #folder, and dropped on the
+  page: every recording is converted byte for byte as the command line
+  converts it in its own folder, the other files are counted once, and
+  "Download all" gives a ZIP whose paths are the folder's.
 - "Save all into a folder…", over http://127.0.0.1 (the origin-private file
   system needs a secure context): the page is handed a folder of that file
   system through window.tovrikPickFolder, one WAV's name is taken already;
@@ -18,8 +18,8 @@
   360 px, axe clean in Arabic and Japanese; the menu's choice overrides the
   browser's and is kept across a reload.
 
-A folder dropped on the page is not tested: WebDriver cannot drop one (its
-file drops carry no directory entries).
+A dropped folder is dropped through Chromium's DevTools protocol
+(Input.dispatchDragEvent), which hands the page real directory entries.
 
     /usr/bin/python3 tests/browser_folders_languages_test.py PAGE TOVRIK AXE_JS OUT_DIR
 """
@@ -125,8 +125,18 @@ def start_browser(profile, language=None, downloads=None):
     return driver
 
 
-def choose_folder(driver, root):
-    driver.find_element(By.ID, "folder").send_keys(os.path.join(root, "card"))
+def drop_folder(driver, folder):
+    """A folder dropped on the page, as the browser's own drag and drop gives it."""
+    data = {"items": [], "files": [folder], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        driver.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": 200, "y": 300, "data": data})
+
+
+def choose_folder(driver, root, how="input"):
+    if how == "drop":
+        drop_folder(driver, os.path.join(root, "card"))
+    else:
+        driver.find_element(By.ID, "folder").send_keys(os.path.join(root, "card"))
     WebDriverWait(driver, 120, 0.1).until(lambda d: len(d.find_elements(
         By.CSS_SELECTOR, '#results li[data-state="done"], #results li[data-state="failed"]')) == len(CARD))
 
@@ -144,16 +154,18 @@ def check_folder_entries(driver):
         check(item.find_element(By.CSS_SELECTOR, "h3 bdi").text == path, f"{path}: its heading shows its path")
 
 
-def folder_and_zip(page, tovrik, work):
-    """#folder in English from file://: conversions, the count, the ZIP's paths."""
-    root, downloads = os.path.join(work, "folder"), os.path.join(work, "downloads")
+def folder_and_zip(page, tovrik, work, how):
+    """A folder chosen or dropped, in English, from file://: conversions, the
+    count, the ZIP's paths. Chromium reads a dropped folder through its
+    handles (its entries fail from file://)."""
+    root, downloads = os.path.join(work, f"folder-{how}"), os.path.join(work, f"downloads-{how}")
     os.makedirs(downloads)
     make_card(root)
     expected = native_outputs(tovrik, root)
-    driver = start_browser(os.path.join(work, "profile-folder"), "en-US", downloads)
+    driver = start_browser(os.path.join(work, f"profile-folder-{how}"), "en-US", downloads)
     try:
         driver.get("file://" + os.path.abspath(page))
-        choose_folder(driver, root)
+        choose_folder(driver, root, how)
         check_folder_entries(driver)
         summary = driver.find_element(By.ID, "summary").text
         check(summary == f"6 converted, 2 could not be converted, {len(OTHERS)} other files were not recordings.",
@@ -220,7 +232,9 @@ const [taken, done] = [arguments[0], arguments[arguments.length - 1]];
 
 
 def save_into_folder(page, tovrik, work):
-    """Save all into a folder, over a loopback server, into the origin-private file system."""
+    """Save all into a folder, over a loopback server, into the origin-private
+    file system. The folder is dropped, and read through its entries (as
+    Firefox and WebKit read it): the page is not given Chromium's handles."""
     root = os.path.join(work, "save")
     make_card(root)
     expected = native_outputs(tovrik, root)
@@ -232,7 +246,8 @@ def save_into_folder(page, tovrik, work):
         driver.get(f"http://127.0.0.1:{server.server_port}/{os.path.basename(page)}")
         ready = driver.execute_async_script(PREPARE_FOLDER, WAV_TAKEN)
         check(ready == "ready", f"the origin-private file system: {ready}")
-        driver.find_element(By.ID, "folder").send_keys(os.path.join(root, "card"))
+        driver.execute_script("delete DataTransferItem.prototype.getAsFileSystemHandle")
+        drop_folder(driver, os.path.join(root, "card"))
         save = WebDriverWait(driver, 10, 0.05).until(lambda d: d.find_element(By.ID, "save-all"))
         save.click()  # before the folder's recordings are all done
         WebDriverWait(driver, 120, 0.1).until(lambda d: len(d.find_elements(
@@ -371,10 +386,12 @@ def main():
         axe_source = f.read()
     tovrik = os.path.abspath(tovrik)
     with tempfile.TemporaryDirectory() as work:
-        zipped = folder_and_zip(page, tovrik, work)
+        zipped = folder_and_zip(page, tovrik, work, "input")
+        folder_and_zip(page, tovrik, work, "drop")
         saved = save_into_folder(page, tovrik, work)
         order, widest = languages(page, tovrik, axe_source, work, out_dir)
-    print(f"folders and languages test: a folder of {len(CARD)} recordings and {len(OTHERS)} other files; "
+    print(f"folders and languages test: a folder of {len(CARD)} recordings and {len(OTHERS)} other files, "
+          f"chosen and dropped (through handles from file://, through entries over http); "
           f"{zipped} WAVs in the ZIP under the folder's paths and {saved} saved into a folder (one beside a "
           f"taken name) equal the command line's; {len(order)} languages ({', '.join(order)}) follow the "
           f"browser, no English left, no sideways scroll at 360 px (widest text: {widest}); axe clean in "

@@ -29,23 +29,45 @@ function fromChosenFiles(files) {
   return { recordings: Array.from(files, (file) => ({ file, path: file.name })), others: 0 };
 }
 
-// A drop holds files and folders; each item's entry must be taken during
-// the drop event itself, the reading may come after.
-function entriesOfDrop(dataTransfer) {
+// A drop holds files and folders; what each item offers must be taken
+// during the drop event itself, the reading may come after. Chromium's
+// handles (getAsFileSystemHandle) read folders from a file:// page too,
+// where its entries fail ("EncodingError"); other browsers have the entries
+// (webkitGetAsEntry); a browser with neither gives the dropped files alone.
+function takeDrop(dataTransfer) {
   const items = Array.from(dataTransfer.items || []).filter((item) => item.kind === 'file');
-  const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
-  if (entries.length === 0 || entries.some((entry) => !entry)) return null;  // no entries: use .files
-  return entries;
+  if (items.length === 0) return Array.from(dataTransfer.files || [], (file) => ({ file }));
+  return items.map((item) => ({
+    handle: item.getAsFileSystemHandle ? item.getAsFileSystemHandle().catch(() => null) : null,
+    entry: item.webkitGetAsEntry ? item.webkitGetAsEntry() : null,
+    file: item.getAsFile(),
+  }));
 }
 
-async function fromDroppedEntries(entries) {
+async function fromDrop(taken) {
   const found = { recordings: [], others: 0 };
-  for (const entry of entries) {
-    if (entry.isDirectory) await collectFolder(entry, found);
-    else found.recordings.push({ file: await fileOf(entry), path: entry.name });
+  for (const { handle: pending, entry, file } of taken) {
+    const handle = await pending;
+    if (handle && handle.kind === 'directory') await collectHandles(handle, `${handle.name}/`, found);
+    else if (handle) found.recordings.push({ file: await handle.getFile(), path: handle.name });
+    else if (entry && entry.isDirectory) await collectFolder(entry, found);
+    else if (entry) found.recordings.push({ file: await fileOf(entry), path: entry.name });
+    else if (file) found.recordings.push({ file, path: file.name });
   }
   found.recordings.sort((a, b) => comparePaths(a.path, b.path));
   return found;
+}
+
+async function collectHandles(folder, prefix, found) {
+  for await (const handle of folder.values()) {
+    if (handle.kind === 'directory') {
+      await collectHandles(handle, `${prefix}${handle.name}/`, found);
+    } else if (isRecordingName(handle.name)) {
+      found.recordings.push({ file: await handle.getFile(), path: prefix + handle.name });
+    } else {
+      found.others++;
+    }
+  }
 }
 
 async function collectFolder(folder, found) {

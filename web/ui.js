@@ -215,14 +215,12 @@ document.addEventListener('dragleave', () => document.body.classList.remove('dra
 document.addEventListener('drop', (event) => {
   event.preventDefault();
   document.body.classList.remove('dragging');
-  // Dropped folders are read through their entries, which must be taken
-  // now; browsers without entries give the dropped files alone.
-  const entries = entriesOfDrop(event.dataTransfer);
-  if (!entries) {
-    choose(fromChosenFiles(event.dataTransfer.files), event.timeStamp);
-    return;
-  }
-  fromDroppedEntries(entries).then((found) => choose(found, event.timeStamp));
+  // Dropped folders are read after the event, from what it gave
+  // (folders.js); should that fail, the dropped files alone are taken.
+  const files = Array.from(event.dataTransfer.files);
+  fromDrop(takeDrop(event.dataTransfer))
+    .catch(() => fromChosenFiles(files))
+    .then((found) => choose(found, event.timeStamp));
 });
 
 // "Download all" exists only once two files are done, and stays: the count
