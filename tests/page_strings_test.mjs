@@ -116,8 +116,9 @@ test('counts, sizes and durations come out in each language\'s own way', () => {
   i18n.language = 'en';
   assert.equal(i18n.size(1536 * 1024), '1.5 MB');
   assert.equal(i18n.size(100), '1 kB');
-  assert.match(i18n.duration(3725), /^1 hr, 2 min$/);
-  assert.match(i18n.duration(12), /^12 sec$/);
+  assert.equal(i18n.duration(3725), '1 hour, 2 minutes');
+  assert.equal(i18n.duration(12), '12 seconds');
+  assert.equal(i18n.duration(60), '1 minute');
   i18n.language = 'fr';
   assert.match(i18n.t('converting', { percent: { percent: 45 } }), /^Conversion\u00a0: 45\s%$/);
 });

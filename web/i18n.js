@@ -95,7 +95,8 @@ const i18n = {
     return new Intl.NumberFormat(this.language, { style: 'unit', unit, maximumFractionDigits: 1 }).format(amount);
   },
 
-  // "4 h, 39 min", "39 min, 5 s", "12 s", in the language's own units.
+  // "4 hours, 39 minutes", "2 minutes, 5 seconds", "12 seconds": whole
+  // words, plainer than "hr" and "min" in every language.
   duration(totalSeconds) {
     const seconds = Math.round(totalSeconds);
     const hours = Math.floor(seconds / 3600);
@@ -103,8 +104,8 @@ const i18n = {
     const pieces = hours ? [['hour', hours], ['minute', minutes]]
       : minutes ? [['minute', minutes], ['second', seconds % 60]] : [['second', seconds]];
     const shown = pieces.filter(([, amount], i) => i === 0 || amount > 0).map(([unit, amount]) =>
-      new Intl.NumberFormat(this.language, { style: 'unit', unit, unitDisplay: 'short' }).format(amount));
-    return new Intl.ListFormat(this.language, { type: 'unit', style: 'short' }).format(shown);
+      new Intl.NumberFormat(this.language, { style: 'unit', unit, unitDisplay: 'long' }).format(amount));
+    return new Intl.ListFormat(this.language, { type: 'unit', style: 'long' }).format(shown);
   },
 
   // Shows key's text in element (or in its attribute attr), and keeps both

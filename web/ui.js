@@ -290,7 +290,7 @@ async function chooseSaveFolder() {
     for (const recording of recordings) if (recording.state === 'done') queueSave(saveFolder, recording);
   } catch (error) {
     delete saveStatus.dataset.i18n;
-    saveStatus.textContent = String(error.message || error);
+    saveStatus.replaceChildren(...theirWords('browserSays', String(error)).childNodes);
   } finally {
     picking = false;
   }

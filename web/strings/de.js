@@ -20,7 +20,7 @@ TOVRIK_STRINGS.de = {
     'wandeln Sie stattdessen mit der Kommandozeile um:',
   waiting: 'Wartet auf Umwandlung',
   converting: 'Wird umgewandelt: {percent}',
-  details: '{duration} Ton, {size}',
+  details: '{duration} Ton ({size})',
   noSound: 'Diese Aufnahme enthält keinen Ton: Die WAV-Datei ist leer.',
   play: '{name} abspielen',
   download: '{name} herunterladen',

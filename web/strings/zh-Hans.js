@@ -15,10 +15,10 @@ TOVRIK_STRINGS['zh-Hans'] = {
   filesLabel: '要转换的录音',
   folderLabel: '选择文件夹',
   resultsHeading: '转换结果',
-  footerLong: '很长的录音（生成的 WAV 文件超过 {size}，约 {duration} 的声音）请改用命令行转换：',
+  footerLong: '很长的录音（生成的 WAV 文件超过 {size}，约{duration}的声音）请改用命令行转换：',
   waiting: '等待转换',
   converting: '正在转换：{percent}',
-  details: '时长 {duration}，大小 {size}',
+  details: '时长{duration}，大小 {size}',
   noSound: '这段录音没有声音：生成的 WAV 文件是空的。',
   play: '播放 {name}',
   download: '下载 {name}',
@@ -50,7 +50,7 @@ TOVRIK_STRINGS['zh-Hans'] = {
   failConvert: '无法转换此文件。',
   failUnreadable: '浏览器无法读取此文件。如果文件已被移动或修改，请重新选择。',
   failTooLongForPage: '这段录音对本页面来说太长：生成的 WAV 文件将达到 {size}，超过本页面能生成的 {limit}' +
-    '（约 {duration} 的声音）。请改用命令行转换：{command}',
+    '（约{duration}的声音）。请改用命令行转换：{command}',
   failOldBrowser: '此浏览器无法运行转换程序。2023 年及以后的浏览器都可以，请更新浏览器。',
   failStopped: '转换程序意外停止。',
 };
