@@ -43,9 +43,9 @@ TOVRIK_STRINGS.de = {
   savedRenamed: 'Im Ordner gespeichert als {path}: Dort gab es schon eine Datei namens {name}; sie bleibt unverändert.',
   saveFailed: 'Diese WAV-Datei konnte nicht im Ordner gespeichert werden.',
   failEmpty: 'Die Datei ist leer.',
-  failWidth: 'Das ist keine Datei eines Diktiergeräts: Ihr erstes Byte gibt {width}-Bit-Codes an. ' +
+  failWidth: 'Das ist keine Datei eines Diktiergeräts: Das erste Byte gibt {width}-Bit-Codes an. ' +
     'Diktiergeräte verwenden 3-, 4- oder 5-Bit-Codes.',
-  failNotWidth: 'Das ist keine Datei eines Diktiergeräts: Ihr erstes Byte ist {value} und damit keine Codebreite. ' +
+  failNotWidth: 'Das ist keine Datei eines Diktiergeräts: Das erste Byte ist {value} und damit keine Codebreite. ' +
     'Diktiergeräte verwenden 3-, 4- oder 5-Bit-Codes.',
   failOpen: 'Die Datei konnte nicht geöffnet werden.',
   failRead: 'Die Datei konnte nicht bis zum Ende gelesen werden.',
@@ -53,8 +53,8 @@ TOVRIK_STRINGS.de = {
   failWrite: 'Die WAV-Datei konnte nicht vollständig geschrieben werden.',
   failConvert: 'Die Datei konnte nicht umgewandelt werden.',
   failUnreadable: 'Der Browser konnte diese Datei nicht lesen. Wenn sie verschoben oder geändert wurde, wählen Sie sie erneut aus.',
-  failTooLongForPage: 'Diese Aufnahme ist zu lang für die Seite: Ihre WAV-Datei wäre {size} groß, mehr als die {limit} ' +
+  failTooLongForPage: 'Diese Aufnahme ist zu lang für die Seite: Die WAV-Datei wäre {size} groß, mehr als die {limit} ' +
     '(etwa {duration} Ton), die die Seite erzeugt. Wandeln Sie sie stattdessen mit der Kommandozeile um: {command}',
-  failOldBrowser: 'Dieser Browser kann den Konverter nicht ausführen. Jeder Browser ab 2023 kann es: Bitte aktualisieren Sie ihn.',
+  failOldBrowser: 'Dieser Browser kann den Konverter nicht ausführen. Jeder Browser von 2023 oder neuer kann das: Bitte aktualisieren Sie ihn.',
   failStopped: 'Der Konverter wurde unerwartet beendet.',
 };

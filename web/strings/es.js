@@ -9,7 +9,7 @@ TOVRIK_STRINGS.es = {
   intro: 'Convierte los archivos .rk y .vrx de la grabadora de voz en archivos WAV que se pueden reproducir en cualquier parte.',
   privacy: 'Todo ocurre en este dispositivo: no se sube nada y la página funciona sin conexión.',
   chooseHeading: 'Elegir grabaciones',
-  chooseHelp: 'Elige uno o varios archivos o una carpeta entera, o suéltalos en cualquier parte de esta página. ' +
+  chooseHelp: 'Elige uno o varios archivos o una carpeta entera, o arrástralos a cualquier parte de esta página. ' +
     'En una carpeta se convierten todos los archivos .rk y .vrx, también los de sus subcarpetas. ' +
     'Conserva el nombre que la grabadora dio a cada archivo: el nombre indica si el archivo contiene bloques de avance rápido.',
   filesLabel: 'Grabaciones que convertir',
@@ -66,6 +66,6 @@ TOVRIK_STRINGS.es = {
   failUnreadable: 'El navegador no pudo leer este archivo. Si se ha movido o cambiado, vuelve a elegirlo.',
   failTooLongForPage: 'Esta grabación es demasiado larga para la página: su archivo WAV ocuparía {size}, más que los ' +
     '{limit} (unas {duration} de sonido) que admite la página. Conviértela con la línea de comandos: {command}',
-  failOldBrowser: 'Este navegador no puede ejecutar el conversor. Cualquier navegador de 2023 en adelante puede: actualízalo.',
+  failOldBrowser: 'Este navegador no puede ejecutar el conversor. Cualquier navegador de 2023 o posterior sirve: actualízalo.',
   failStopped: 'El conversor se detuvo de forma inesperada.',
 };

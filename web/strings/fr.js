@@ -12,7 +12,7 @@ TOVRIK_STRINGS.fr = {
   privacy: 'Tout se passe sur cet appareil\u00a0: rien n’est envoyé, et la page fonctionne sans connexion.',
   chooseHeading: 'Choisir des enregistrements',
   chooseHelp: 'Choisissez un ou plusieurs fichiers ou un dossier entier, ou déposez-les n’importe où sur cette page. ' +
-    'Dans un dossier, chaque fichier .rk et .vrx est converti, dans tous ses sous-dossiers. ' +
+    'Pour un dossier, tous les fichiers .rk et .vrx sont convertis, sous-dossiers compris. ' +
     'Gardez le nom que le dictaphone a donné à chaque fichier\u00a0: c’est le nom qui indique si le fichier ' +
     'contient des blocs d’avance rapide.',
   filesLabel: 'Enregistrements à convertir',

@@ -9,8 +9,8 @@ TOVRIK_STRINGS['pt-BR'] = {
   intro: 'Converte os arquivos .rk e .vrx do gravador de voz em arquivos WAV que tocam em qualquer lugar.',
   privacy: 'Tudo acontece neste aparelho: nada é enviado, e a página funciona sem internet.',
   chooseHeading: 'Escolher gravações',
-  chooseHelp: 'Escolha um ou mais arquivos ou uma pasta inteira, ou solte-os em qualquer parte desta página. ' +
-    'Numa pasta, todos os arquivos .rk e .vrx são convertidos, inclusive os das subpastas. ' +
+  chooseHelp: 'Escolha um ou mais arquivos ou uma pasta inteira, ou arraste-os para qualquer parte desta página. ' +
+    'Em uma pasta, todos os arquivos .rk e .vrx são convertidos, inclusive os das subpastas. ' +
     'Mantenha o nome que o gravador deu a cada arquivo: é pelo nome que se sabe se o arquivo tem blocos de avanço rápido.',
   filesLabel: 'Gravações para converter',
   folderLabel: 'Escolher uma pasta',
@@ -21,7 +21,7 @@ TOVRIK_STRINGS['pt-BR'] = {
   converting: 'Convertendo: {percent}',
   details: '{duration} de som, {size}',
   noSound: 'Esta gravação não tem som: o arquivo WAV está vazio.',
-  play: 'Tocar {name}',
+  play: 'Reproduzir {name}',
   download: 'Baixar {name}',
   commandLineSays: 'A linha de comando diz:',
   browserSays: 'O navegador diz:',
