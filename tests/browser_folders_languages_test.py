@@ -300,6 +300,25 @@ def form_of(driver, table, key, language, count):
     return text
 
 
+RTL_LAYOUT = """
+const item = document.querySelector('#results li[data-state="done"]');
+const style = getComputedStyle(item);
+const bdi = item.querySelector('h3 bdi');
+const bar = item.getBoundingClientRect(), name = bdi.getBoundingClientRect();
+return { right: style.borderRightWidth, left: style.borderLeftWidth, nameDirection: getComputedStyle(bdi).direction,
+         nameAtRight: Math.abs(bar.right - name.right) < Math.abs(bar.left - name.left),
+         samp: getComputedStyle(document.querySelector('.tool-message samp')).direction };
+"""
+
+
+def check_right_to_left(driver):
+    """The page mirrors; names and the command line's words keep their own direction."""
+    layout = driver.execute_script(RTL_LAYOUT)
+    check(layout["right"] == "6px" and layout["left"] == "1px", f"the entry's mark is not on the right: {layout}")
+    check(layout["nameDirection"] == "ltr" and layout["nameAtRight"], f"a Latin file name in Arabic: {layout}")
+    check(layout["samp"] == "ltr", f"the command line's words in Arabic: {layout}")
+
+
 def english_words(tables):
     words = set()
     for value in tables["en"].values():
@@ -334,6 +353,8 @@ def check_language(driver, tables, language, english):
     for key, count in (("summaryConverted", 6), ("summaryFailed", 2), ("summaryOthers", len(OTHERS))):
         for part in pieces(form_of(driver, table, key, language, count)):
             check(part.lower() in plain(summary).lower(), f"{language}: the summary {summary!r} lacks {part!r} ({key})")
+    if table["direction"] == "rtl":
+        check_right_to_left(driver)
     if language != "en":
         words = {w.lower() for w in re.findall(WORD, driver.execute_script(LEFT_ENGLISH))}
         left = sorted(words & english)
