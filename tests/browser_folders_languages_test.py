@@ -307,7 +307,17 @@ const bdi = item.querySelector('h3 bdi');
 const bar = item.getBoundingClientRect(), name = bdi.getBoundingClientRect();
 return { right: style.borderRightWidth, left: style.borderLeftWidth, nameDirection: getComputedStyle(bdi).direction,
          nameAtRight: Math.abs(bar.right - name.right) < Math.abs(bar.left - name.left),
-         samp: getComputedStyle(document.querySelector('.tool-message samp')).direction };
+         samp: getComputedStyle(document.querySelector('.tool-message samp')).direction,
+         extension: extensionOrder() };
+
+// Where ".rk" in the introduction's prose puts its dot: left of the "r".
+function extensionOrder() {
+  const text = document.querySelector('[data-i18n="intro"]').firstChild;
+  const dot = text.textContent.indexOf('.rk');
+  const left = (i) => { const r = document.createRange(); r.setStart(text, i); r.setEnd(text, i + 1);
+                        return r.getBoundingClientRect().left; };
+  return left(dot) < left(dot + 1) ? 'dot left' : 'dot right';
+}
 """
 
 
@@ -317,6 +327,7 @@ def check_right_to_left(driver):
     check(layout["right"] == "6px" and layout["left"] == "1px", f"the entry's mark is not on the right: {layout}")
     check(layout["nameDirection"] == "ltr" and layout["nameAtRight"], f"a Latin file name in Arabic: {layout}")
     check(layout["samp"] == "ltr", f"the command line's words in Arabic: {layout}")
+    check(layout["extension"] == "dot left", f"\".rk\" inside Arabic prose: {layout}")
 
 
 def english_words(tables):

@@ -1,6 +1,6 @@
 // The page's texts in Arabic, laid out right to left; the keys and
-// placeholders follow en.js. A left-to-right mark (\u200e) before ".rk" and
-// ".vrx" keeps their dot on the left of the letters.
+// placeholders follow en.js. ".rk" and ".vrx" are isolated left to right
+// (\u2066 ... \u2069), which keeps their dot on the left of the letters.
 'use strict';
 var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
 TOVRIK_STRINGS.ar = {
@@ -8,11 +8,11 @@ TOVRIK_STRINGS.ar = {
   direction: 'rtl',
   title: 'Tovrik: تحويل ملفات المسجّل إلى WAV',
   languageLabel: 'اللغة',
-  intro: 'يحوّل ملفات \u200e.rk و\u200e.vrx من المسجّل الصوتي إلى ملفات WAV يمكن تشغيلها في أي مكان.',
+  intro: 'يحوّل ملفات \u2066.rk\u2069 و\u2066.vrx\u2069 من المسجّل الصوتي إلى ملفات WAV يمكن تشغيلها في أي مكان.',
   privacy: 'كل شيء يجري على هذا الجهاز: لا يُرفع أي شيء، وتعمل الصفحة دون اتصال بالإنترنت.',
   chooseHeading: 'اختيار التسجيلات',
   chooseHelp: 'اختر ملفًا أو أكثر أو مجلدًا كاملًا، أو أفلتها في أي مكان من هذه الصفحة. ' +
-    'في المجلد يُحوَّل كل ملف \u200e.rk و\u200e.vrx، وكذلك ما في مجلداته الفرعية. ' +
+    'في المجلد يُحوَّل كل ملف \u2066.rk\u2069 و\u2066.vrx\u2069، وكذلك ما في مجلداته الفرعية. ' +
     'أبقِ اسم كل ملف كما أعطاه المسجّل: فالاسم هو ما يبيّن إن كان الملف يحتوي على كتل التقديم السريع.',
   filesLabel: 'التسجيلات المراد تحويلها',
   folderLabel: 'اختيار مجلد',
