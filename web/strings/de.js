@@ -15,6 +15,7 @@ TOVRIK_STRINGS.de = {
     'ob die Datei Vorspul-Blöcke enthält.',
   filesLabel: 'Aufnahmen zum Umwandeln',
   folderLabel: 'Ordner auswählen',
+  folderNote: 'Der Browser fragt vielleicht, ob die Dateien des Ordners „hochgeladen“ werden sollen: Sie bleiben auf diesem Gerät, die Seite liest sie nur.',
   resultsHeading: 'Umgewandelte Dateien',
   footerLong: 'Sehr lange Aufnahmen, deren WAV-Datei größer als {size} wäre (etwa {duration} Ton), ' +
     'wandeln Sie stattdessen mit der Kommandozeile um:',

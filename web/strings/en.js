@@ -16,6 +16,7 @@ TOVRIK_STRINGS.en = {
     'Keep each file\'s name as the recorder gave it: the name tells whether the file holds fast-forward blocks.',
   filesLabel: 'Recordings to convert',
   folderLabel: 'Choose a folder',
+  folderNote: 'Your browser may ask whether to “upload” the folder\'s files: they stay on this device; the page only reads them.',
   resultsHeading: 'Converted files',
   footerLong: 'Very long recordings, whose WAV file would pass {size} (about {duration} of sound), ' +
     'are converted with the command line instead:',

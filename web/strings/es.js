@@ -14,6 +14,7 @@ TOVRIK_STRINGS.es = {
     'Conserva el nombre que la grabadora dio a cada archivo: el nombre indica si el archivo contiene bloques de avance rápido.',
   filesLabel: 'Grabaciones que convertir',
   folderLabel: 'Elegir una carpeta',
+  folderNote: 'Puede que el navegador pregunte si quieres «subir» los archivos de la carpeta: no salen de este dispositivo, la página solo los lee.',
   resultsHeading: 'Archivos convertidos',
   footerLong: 'Las grabaciones muy largas, cuyo archivo WAV pasaría de {size} (unas {duration} de sonido), ' +
     'se convierten con la línea de comandos:',

@@ -17,6 +17,7 @@ TOVRIK_STRINGS.fr = {
     'contient des blocs d’avance rapide.',
   filesLabel: 'Enregistrements à convertir',
   folderLabel: 'Choisir un dossier',
+  folderNote: 'Le navigateur peut demander s’il faut «\u00a0importer\u00a0» les fichiers du dossier\u00a0: ils ne quittent pas cet appareil, la page ne fait que les lire.',
   resultsHeading: 'Fichiers convertis',
   footerLong: 'Les enregistrements très longs, dont le fichier WAV dépasserait {size} (environ {duration} de son), ' +
     'se convertissent plutôt avec la ligne de commande\u00a0:',

@@ -14,6 +14,7 @@ TOVRIK_STRINGS.ko = {
     '녹음기가 붙인 파일 이름을 그대로 두세요. 파일에 빨리 감기 블록이 있는지는 이름으로 판단합니다.',
   filesLabel: '변환할 녹음',
   folderLabel: '폴더 선택',
+  folderNote: '브라우저가 폴더의 파일을 ‘업로드’할지 물을 수 있지만, 파일은 이 기기를 떠나지 않습니다. 페이지는 파일을 읽기만 합니다.',
   resultsHeading: '변환된 파일',
   footerLong: 'WAV 파일이 {size}(소리 약 {duration})를 넘을 만큼 아주 긴 녹음은 대신 명령줄로 변환하세요:',
   waiting: '변환 대기 중',

@@ -14,6 +14,7 @@ TOVRIK_STRINGS['pt-BR'] = {
     'Mantenha o nome que o gravador deu a cada arquivo: é pelo nome que se sabe se o arquivo tem blocos de avanço rápido.',
   filesLabel: 'Gravações para converter',
   folderLabel: 'Escolher uma pasta',
+  folderNote: 'O navegador pode perguntar se você quer “enviar” os arquivos da pasta: eles não saem deste aparelho, a página só os lê.',
   resultsHeading: 'Arquivos convertidos',
   footerLong: 'Gravações muito longas, cujo arquivo WAV passaria de {size} (cerca de {duration} de som), ' +
     'devem ser convertidas pela linha de comando:',

@@ -14,6 +14,7 @@ TOVRIK_STRINGS['zh-Hans'] = {
     '请保留录音笔给出的原始文件名：文件中是否含有快进块，是根据文件名判断的。',
   filesLabel: '要转换的录音',
   folderLabel: '选择文件夹',
+  folderNote: '浏览器可能会询问是否“上传”文件夹中的文件：文件不会离开本设备，本页面只是读取它们。',
   resultsHeading: '转换结果',
   footerLong: '很长的录音（生成的 WAV 文件超过 {size}，约{duration}的声音）请改用命令行转换：',
   waiting: '等待转换',
