@@ -56,6 +56,13 @@ const i18n = {
     return TOVRIK_STRINGS[this.language];
   },
 
+  // The tables write their own numbers ("3-, 4- or 5-bit") in Latin digits,
+  // so formatted numbers use them too: browsers disagree on Arabic's
+  // default digits, and one sentence should not mix two kinds.
+  locale() {
+    return `${this.language}-u-nu-latn`;
+  },
+
   // The text for key with its placeholders filled in, as one string.
   t(key, values = {}) {
     return this.parts(key, values).map((part) => (typeof part === 'string' ? part : part.value)).join('');
@@ -76,11 +83,11 @@ const i18n = {
   },
 
   format(value) {
-    if (typeof value === 'number') return new Intl.NumberFormat(this.language).format(value);
+    if (typeof value === 'number') return new Intl.NumberFormat(this.locale()).format(value);
     if (value && value.bytes !== undefined) return this.size(value.bytes);
     if (value && value.seconds !== undefined) return this.duration(value.seconds);
     if (value && value.percent !== undefined) {
-      return new Intl.NumberFormat(this.language, { style: 'percent' }).format(value.percent / 100);
+      return new Intl.NumberFormat(this.locale(), { style: 'percent' }).format(value.percent / 100);
     }
     return String(value);
   },
@@ -92,7 +99,7 @@ const i18n = {
     let [unit, scale] = steps[0];
     for (const step of steps) if (bytes >= step[1]) [unit, scale] = step;
     const amount = unit === 'kilobyte' ? Math.max(1, Math.round(bytes / scale)) : bytes / scale;
-    return new Intl.NumberFormat(this.language, { style: 'unit', unit, maximumFractionDigits: 1 }).format(amount);
+    return new Intl.NumberFormat(this.locale(), { style: 'unit', unit, maximumFractionDigits: 1 }).format(amount);
   },
 
   // "4 hours, 39 minutes", "2 minutes, 5 seconds", "12 seconds": whole
@@ -104,8 +111,8 @@ const i18n = {
     const pieces = hours ? [['hour', hours], ['minute', minutes]]
       : minutes ? [['minute', minutes], ['second', seconds % 60]] : [['second', seconds]];
     const shown = pieces.filter(([, amount], i) => i === 0 || amount > 0).map(([unit, amount]) =>
-      new Intl.NumberFormat(this.language, { style: 'unit', unit, unitDisplay: 'long' }).format(amount));
-    return new Intl.ListFormat(this.language, { type: 'unit', style: 'long' }).format(shown);
+      new Intl.NumberFormat(this.locale(), { style: 'unit', unit, unitDisplay: 'long' }).format(amount));
+    return new Intl.ListFormat(this.locale(), { type: 'unit', style: 'long' }).format(shown);
   },
 
   // Shows key's text in element (or in its attribute attr), and keeps both
