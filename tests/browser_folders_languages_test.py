@@ -21,7 +21,7 @@
 A dropped folder is dropped through Chromium's DevTools protocol
 (Input.dispatchDragEvent), which hands the page real directory entries.
 
-    /usr/bin/python3 tests/browser_folders_languages_test.py PAGE TOVRIK AXE_JS OUT_DIR
+    /usr/bin/python3 tests/browser_folders_languages_test.py PAGE TOVRIK AXE_JS|NODE_MODULES OUT_DIR
 """
 import functools
 import hashlib
@@ -412,8 +412,11 @@ def menu_overrides_browser(driver, tables, english):
 
 
 def main():
-    page, tovrik, axe_js, out_dir = sys.argv[1:5]
+    page, tovrik, axe_or_modules, out_dir = sys.argv[1:5]
     os.makedirs(out_dir, exist_ok=True)
+    # axe.min.js itself, or the page's node_modules folder that holds it
+    axe_js = axe_or_modules if os.path.isfile(axe_or_modules) else \
+        os.path.join(axe_or_modules, "axe-core", "axe.min.js")
     with open(axe_js, encoding="utf-8") as f:
         axe_source = f.read()
     tovrik = os.path.abspath(tovrik)
