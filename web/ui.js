@@ -21,6 +21,7 @@ const saveStatus = document.getElementById('save-status');
 // The page's language: the stored choice, else the browser's.
 i18n.use(i18n.stored() || i18n.pick(navigator.languages || [navigator.language]));
 i18n.setUpMenu(document.getElementById('language'), () => drawSummary());
+document.getElementById('language-choice').hidden = false;  // without scripts it could do nothing
 const WAV_LIMIT_BYTES = 256 * 1024 * 1024;  // as the worker's WAV_LIMIT
 i18n.show(document.getElementById('footer-long'), 'footerLong',
   { size: { bytes: WAV_LIMIT_BYTES }, duration: { seconds: (WAV_LIMIT_BYTES - 44) / 16000 } });
