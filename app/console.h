@@ -18,6 +18,9 @@ constexpr const char* kOutputError = "output file";
 constexpr const char* kLeftoverError = "Tovrik: could not remove the unfinished file";
 constexpr const char* kSameFileError =
     "Tovrik: the output path names the input file; nothing was written\n";
+// The output path, then the length and text of the input's path: its stem.
+constexpr const char* kRecordingOutputError =
+    "Tovrik: %s is a recording; it was not replaced (the output must be a new name, such as %.*s.wav)\n";
 constexpr const char* kTooLongError =
     "Tovrik: the recording is too long for one WAV file (4 GiB); conversion stopped\n";
 

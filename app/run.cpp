@@ -8,6 +8,7 @@
 #include "app/console.h"
 #include "app/console_window.h"
 #include "app/output_file.h"
+#include "app/recording_guard.h"
 #include "app/same_file.h"
 #include "convert/converter.h"
 #include "wav/wav_writer.h"
@@ -91,6 +92,9 @@ bool readCodeWidth(Run& run) {
 int openOutput(Run& run) {
     if (isSameFile(run.in, run.outputPath)) {
         return failWithMessage(run, kSameFileError, stderr);
+    }
+    if (isRecording(run.outputPath)) {
+        return failWithMessage(run, recordingRefusal(run.inputPath, run.outputPath).c_str(), stderr);
     }
     if (!openOutputFile(run.outputPath, run.out)) {
         int error = errno;

@@ -1,24 +1,20 @@
 #include "convert/progress.h"
 
+#include <algorithm>
+
 #include "convert/ffrev.h"
+#include "convert/mul_div.h"
 
 namespace tovrik {
-namespace {
 
-using Wide = unsigned __int128;
-
-uint64_t percentOf(const ProgressCounter& progress) {
-    return static_cast<uint64_t>(Wide{progress.bytes} * 100 / progress.inputSize);
+uint64_t percentShown(uint64_t bytes, uint64_t inputSize) {
+    return mulDivFloor(bytes, 100, inputSize);
 }
 
-// The smallest byte count whose percentage exceeds the one last shown.
 // The percentage only grows, so nothing can change before that point.
 uint64_t firstBytesAbove(uint64_t percent, uint64_t inputSize) {
-    Wide bytes = (Wide{percent + 1} * inputSize + 99) / 100;
-    return bytes > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bytes);
+    return mulDivCeil(percent + 1, inputSize, 100);
 }
-
-}  // namespace
 
 ProgressCounter startProgress(uint64_t inputSize) {
     ProgressCounter progress;
@@ -30,7 +26,7 @@ ProgressCounter startProgress(uint64_t inputSize) {
 bool updateProgress(ProgressCounter& progress, int codeWidth) {
     progress.bytes += static_cast<uint64_t>(codeWidth);
     if (progress.bytes < progress.nextChangeAt) return false;
-    progress.lastShown = percentOf(progress);
+    progress.lastShown = percentShown(progress.bytes, progress.inputSize);
     progress.nextChangeAt = firstBytesAbove(progress.lastShown, progress.inputSize);
     return true;
 }
@@ -41,8 +37,8 @@ void creditSkippedBlock(ProgressCounter& progress) {
 
 size_t updatesBeforeChange(const ProgressCounter& progress, int codeWidth) {
     if (progress.bytes >= progress.nextChangeAt) return 0;
-    return static_cast<size_t>((progress.nextChangeAt - progress.bytes - 1) /
-                               static_cast<uint64_t>(codeWidth));
+    uint64_t updates = (progress.nextChangeAt - progress.bytes - 1) / static_cast<uint64_t>(codeWidth);
+    return static_cast<size_t>(std::min<uint64_t>(updates, SIZE_MAX));  // a 32-bit size_t
 }
 
 }  // namespace tovrik

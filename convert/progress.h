@@ -8,8 +8,8 @@
 namespace tovrik {
 
 // Counts input bytes consumed. The percentage shown is 100 * bytes / input
-// size, rounded down; the product is formed in 128 bits, so no input size a
-// 64-bit file offset can hold overflows it. The byte count itself stays
+// size, rounded down and exact for every size a 64-bit file offset can hold
+// (100 * bytes passes 64 bits from 164 PiB on). The byte count itself stays
 // within the input size plus a few blocks and frames.
 struct ProgressCounter {
     uint64_t bytes = 513;  // the header, plus one byte the recorder counts too
@@ -19,6 +19,13 @@ struct ProgressCounter {
 };
 
 ProgressCounter startProgress(uint64_t inputSize);
+
+// 100 * bytes / inputSize, rounded down (UINT64_MAX if it passes 64 bits).
+uint64_t percentShown(uint64_t bytes, uint64_t inputSize);
+
+// The smallest byte count whose percentage exceeds percent (UINT64_MAX if
+// there is none below 2^64).
+uint64_t firstBytesAbove(uint64_t percent, uint64_t inputSize);
 
 // Counts one read attempt of codeWidth bytes. Returns true when the shown
 // percentage has changed; lastShown then holds the new value.

@@ -14,8 +14,11 @@
 #   8. the browser page, built with emscripten, in headless Chromium: its
 #      WAV files against the command line's, its accessibility and that it
 #      makes no network request; whole folders in and out, and every
-#      language.
-# Steps 3-8 are skipped, with a note, where their tools are missing.
+#      language;
+#   9. the suite built for other machines and run there: 64-bit ARM, 32-bit
+#      ARM and big-endian s390x under qemu, 32-bit x86 natively; their WAV
+#      files, messages and statuses against this build's.
+# Steps 3-9 are skipped, with a note, where their tools are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -108,6 +111,19 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
   passed=$((passed + 1))
 else
   skipped+=("browser page (needs emscripten, npm, chromium, chromium-driver and python3-selenium)")
+fi
+
+cross_tools=(aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ s390x-linux-gnu-g++ i686-linux-gnu-g++
+  qemu-aarch64-static qemu-arm-static qemu-s390x-static)
+cross_ready=$([ -f /usr/src/googletest/CMakeLists.txt ] && echo true || echo false)
+for tool in "${cross_tools[@]}"; do command -v "$tool" >/dev/null || cross_ready=false; done
+if $cross_ready; then
+  cross_start=$SECONDS
+  bash tests/cross_test.sh build
+  echo "other machines: $((SECONDS - cross_start)) s"
+  passed=$((passed + 1))
+else
+  skipped+=("other machines (needs g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf, g++-s390x-linux-gnu, g++-i686-linux-gnu, qemu-user-static and libgtest-dev)")
 fi
 
 for s in "${skipped[@]+"${skipped[@]}"}"; do echo "skipped: $s"; done

@@ -56,7 +56,7 @@ x86_64-w64-mingw32-g++ -std=c++17 -O2 -static -I. tests/fuzz/decoder_fuzz.cpp te
 wine "$replay" tests/fuzz/corpus/decoder
 
 TOVRIK_TEST_WRAPPER=wine TOVRIK_TEST_BINARY=$exe "$build/tests/tovrik_tests" \
-  --gtest_filter='Cli.*:FfRev.*:Progress.*:-Cli.EveryWriteFailureIsReported:Cli.UnusableFilesAreReportedWithTheSystemsReason' \
+  --gtest_filter='Cli.*:FfRev.*:Progress.*:RecordingGuard.*:-Cli.EveryWriteFailureIsReported:Cli.UnusableFilesAreReportedWithTheSystemsReason' \
   --gtest_brief=1
 
 # Replacing the output: a finished conversion takes the old file's place,

@@ -15,17 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "convert/mul_div.h"
+
 namespace {
 
+// 64-bit positions (off_t with _FILE_OFFSET_BITS=64): a long is 32 bits on
+// 32-bit machines and on Windows.
 unsigned long long sizeOf(std::FILE* file) {
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
+    off_t size = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
     std::rewind(file);
     return size > 0 ? static_cast<unsigned long long>(size) : 1;
-}
-
-unsigned long long shareOf(unsigned long long total, unsigned long long part, unsigned long long whole) {
-    return static_cast<unsigned long long>(static_cast<unsigned __int128>(total) * part / whole);
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
         read += got;
         ended = got < block.size();
         // This block's share of the output, the rest once the input ends.
-        unsigned long long due = ended ? total : shareOf(total, read, inputSize);
+        unsigned long long due = ended ? total : tovrik::mulDivFloor(total, read, inputSize);
         while (written < due) {
             auto n = static_cast<size_t>(std::min<unsigned long long>(block.size(), due - written));
             if (std::fwrite(block.data(), 1, n, out) != n) return 1;
