@@ -1,16 +1,28 @@
 #!/usr/bin/python3
-"""Times the page on a 32 MiB 4-bit recording in headless Chromium, from
-choosing the file to its download link being ready, interleaved five times
-with the native command line and with the page's floor: what any page must
-spend without converting (in a worker, read the same File, make a buffer of
-the WAV's size and transfer it; in the page, make its Blob and link).
-Prints medians, the page's time split into reading the File, converting and
-handing the WAV over, the ratios, and the tab's peak memory.
+"""Times the page on a 32 MiB 4-bit recording, from choosing the file to its
+download link being ready, in Chromium, Firefox and WebKit, interleaved five
+times with the native command line and with the page's floor; then converts
+one long recording (300 MiB of 4-bit codes, a 1.2 GiB WAV) in Chromium.
 
-    /usr/bin/python3 bench/page_bench.py build-web/tovrik.html build/Tovrik
+The floor is what any page of this shape must spend without converting: the
+page reads the same File in the same slices and transfers them to a worker,
+which puts as many bytes as the WAV holds into Blob parts of the same size
+from one reused buffer, composes the 44-byte header in front and hands the
+Blob back for its link. Prints medians, the ratios page / floor and page /
+command line per engine, and peak memory: Chromium's renderer (page and
+worker) above the idle page and its browser process (which keeps the
+Blobs); Firefox's and WebKit's processes together.
+
+    /usr/bin/python3 bench/page_bench.py build-web/tovrik.html build/Tovrik [build-web/web/npm/node_modules]
+
+Firefox needs firefox-esr, node and the page's npm packages (the third
+argument); WebKit needs webkit2gtk-driver and xvfb. Engines without their
+tools are left out with a note.
 """
+import json
 import os
 import random
+import shutil
 import statistics
 import subprocess
 import sys
@@ -21,9 +33,14 @@ from selenium import webdriver
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from browser_test import MINIBROWSER, WebKitOptions, free_port  # noqa: E402
+
 ROUNDS = 5
 FRAMES_BYTES = 32 * 1024 * 1024
+LONG_FRAMES_BYTES = 300 * 1024 * 1024
 NAME = "bench.rk"
+BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
 
 FLOOR_PAGE = """<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8">
@@ -31,34 +48,68 @@ FLOOR_PAGE = """<!DOCTYPE html>
 <title>floor</title></head><body>
 <input type="file" id="recordings"><ul id="results"></ul>
 <script type="text/plain" id="worker-source">
-onmessage = async (event) => {
-  const file = event.data;
-  const started = performance.now();
-  await file.arrayBuffer();
-  const read = performance.now() - started;
-  const wavSize = 44 + 16 * Math.ceil((file.size - 512) / 4);
-  const wav = new Uint8Array(wavSize);
-  postMessage({ wav: wav.buffer, read }, [wav.buffer]);
+const PART_BYTES = 4 * 1024 * 1024;
+const part = new Uint8Array(PART_BYTES);
+let run = null;
+onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'start') {
+    run = { owed: 16 * Math.ceil((message.size - 512) / 4), filled: 0, parts: [] };
+    return;
+  }
+  // The WAV's share of this slice: 4 bytes of samples per byte of 4-bit codes.
+  let count = message.last ? run.owed : Math.min(run.owed, 4 * message.buffer.byteLength);
+  run.owed -= count;
+  while (count > 0) {
+    const taken = Math.min(count, PART_BYTES - run.filled);
+    run.filled += taken;
+    count -= taken;
+    if (run.filled === PART_BYTES) {
+      run.parts.push(new Blob([part]));
+      run.filled = 0;
+    }
+  }
+  if (!message.last) {
+    postMessage({ type: 'took' });
+    return;
+  }
+  if (run.filled) run.parts.push(new Blob([part.subarray(0, run.filled)]));
+  postMessage({ type: 'done', wav: new Blob([new Uint8Array(44), ...run.parts], { type: 'audio/wav' }) });
 };
 </script>
 <script>
+const SLICE_BYTES = 4 * 1024 * 1024;
+const SLICES_AHEAD = 2;
 const source = document.getElementById('worker-source').textContent;
 const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
 const picker = document.getElementById('recordings');
 let chosenAt = 0;
-picker.addEventListener('change', (event) => { chosenAt = event.timeStamp; worker.postMessage(picker.files[0]); });
+let out = 0;
+let taken = null;
+picker.addEventListener('change', async (event) => {
+  chosenAt = event.timeStamp;
+  const file = picker.files[0];
+  worker.postMessage({ type: 'start', size: file.size });
+  for (let offset = 0; offset < file.size; offset += SLICE_BYTES) {
+    while (out >= SLICES_AHEAD) await new Promise((resolve) => { taken = resolve; });
+    const end = Math.min(file.size, offset + SLICE_BYTES);
+    const buffer = await file.slice(offset, end).arrayBuffer();
+    out++;
+    worker.postMessage({ type: 'slice', buffer, last: end === file.size }, [buffer]);
+  }
+});
 worker.onmessage = (event) => {
-  const handedAt = performance.now();
-  const url = URL.createObjectURL(new Blob([event.data.wav], { type: 'audio/wav' }));
+  if (event.data.type === 'took') {
+    out--;
+    if (taken) taken();
+    return;
+  }
+  const url = URL.createObjectURL(event.data.wav);
   const item = document.createElement('li');
-  const link = Object.assign(document.createElement('a'), { href: url, download: 'bench.wav', textContent: 'bench.wav' });
-  item.append(link);
+  item.append(Object.assign(document.createElement('a'), { href: url, download: 'bench.wav', textContent: 'bench.wav' }));
   item.dataset.state = 'done';
   document.getElementById('results').append(item);
-  const ready = performance.now();
-  performance.measure('tovrik total bench.rk', { start: chosenAt, end: ready });
-  performance.measure('tovrik read bench.rk', { start: chosenAt, duration: event.data.read });
-  performance.measure('tovrik hand over bench.rk', { start: handedAt, end: ready });
+  performance.measure('tovrik total bench.rk', { start: chosenAt, end: performance.now() });
 };
 </script></body></html>
 """
@@ -83,32 +134,49 @@ def descendants(root):
     return found
 
 
-def peak_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
+def status_kib(pid, field):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
     return 0
 
 
-def browser_memory(driver):
-    """Peak resident memory of the tab's renderer (page and worker) and of
-    the browser process (which keeps the Blobs), in MiB."""
+def command_of(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().replace(b"\0", b" ")
+    except OSError:
+        return b""
+
+
+def chromium_memory(driver, field):
+    """The tab's renderer (page and worker) and the browser process (which
+    keeps the Blobs), in MiB."""
     renderer, browser = 0, 0
     for pid in descendants(driver.service.process.pid):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                command = f.read().replace(b"\0", b" ")
-            if b"--type=renderer" in command:
-                renderer = max(renderer, peak_kib(pid))
-            elif b"--type=" not in command and b"chrom" in command:
-                browser = max(browser, peak_kib(pid))
-        except OSError:
-            pass
+        command = command_of(pid)
+        if b"--type=renderer" in command:
+            renderer = max(renderer, status_kib(pid, field))
+        elif b"--type=" not in command and b"chrom" in command:
+            browser = max(browser, status_kib(pid, field))
     return renderer / 1024, browser / 1024
 
 
-def run_page(url, recording, profile):
+def wait_and_measure(driver, recording, timeout=300):
+    driver.find_element(By.ID, "recordings").send_keys(recording)
+    WebDriverWait(driver, timeout, 0.02).until(
+        lambda d: d.find_elements(By.CSS_SELECTOR, 'li[data-state="done"] a[download]'))
+    return driver.execute_script("""
+        const out = {};
+        for (const m of performance.getEntriesByType('measure')) out[m.name.split(' ').slice(1, -1).join(' ')] = m.duration / 1000;
+        return out;""")
+
+
+def run_chromium(url, recording, profile, timeout=300, settle=0.5):
     options = webdriver.ChromeOptions()
     for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -117,57 +185,138 @@ def run_page(url, recording, profile):
     driver = webdriver.Chrome(options=options)
     try:
         driver.get(url)
-        time.sleep(0.5)  # let the worker start, as it has long before a person chooses a file
-        driver.find_element(By.ID, "recordings").send_keys(recording)
-        WebDriverWait(driver, 120, 0.02).until(
-            lambda d: d.find_elements(By.CSS_SELECTOR, 'li[data-state="done"] a[download]'))
-        times = driver.execute_script("""
-            const out = {};
-            for (const m of performance.getEntriesByType('measure')) out[m.name.split(' ').slice(1, -1).join(' ')] = m.duration / 1000;
-            return out;""")
-        return times, browser_memory(driver)
+        # Let the worker start, as it has long before a person chooses a
+        # file; for a long recording, let Chromium size its store for Blobs
+        # too (see tests/browser_long_test.py).
+        time.sleep(settle)
+        idle, _ = chromium_memory(driver, "VmRSS")
+        times = wait_and_measure(driver, recording, timeout)
+        renderer, browser = chromium_memory(driver, "VmHWM")
+        return times, {"renderer above idle": renderer - idle, "renderer": renderer, "browser process": browser}
     finally:
         driver.quit()
 
 
+def run_firefox(url, recording, modules, work):
+    node = subprocess.Popen(["node", os.path.join(BENCH_DIR, "page_bench_firefox.mjs"), url, recording],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                            env=dict(os.environ, NODE_PATH=modules, HOME=tempfile.mkdtemp(dir=work)))
+    try:
+        result = json.loads(node.stdout.readline())
+        pids = [result["pid"]] + descendants(result["pid"])
+        memory = sum(status_kib(pid, "VmHWM") for pid in pids) / 1024
+        node.stdin.write("\n")
+        node.stdin.flush()
+        node.wait(60)
+        return result["times"], {"all processes": memory}
+    finally:
+        node.kill()
+
+
+def run_webkit(url, recording, work):
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    display = xvfb.stdout.readline().decode().strip()
+    port = free_port()
+    service = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=dict(os.environ, DISPLAY=f":{display}", HOME=tempfile.mkdtemp(dir=work)))
+    driver = None
+    try:
+        options = WebKitOptions()
+        options.binary_location = MINIBROWSER
+        options.add_argument("--automation")
+        for _ in range(50):
+            try:
+                driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}", options=options)
+                break
+            except Exception:  # noqa: BLE001 - refused until it listens
+                time.sleep(0.2)
+        driver.file_detector = webdriver.remote.file_detector.UselessFileDetector()
+        driver.get(url)
+        time.sleep(0.5)
+        times = wait_and_measure(driver, recording)
+        memory = sum(status_kib(pid, "VmHWM") for pid in descendants(service.pid)) / 1024
+        return times, {"all processes": memory}
+    finally:
+        if driver:
+            driver.quit()
+        service.terminate()
+        xvfb.terminate()
+        service.wait()
+        xvfb.wait()
+
+
 def run_native(tovrik, recording, folder):
     started = time.perf_counter()
-    subprocess.run([tovrik, NAME, "bench.wav"], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([tovrik, os.path.basename(recording), "bench.wav"], cwd=folder, check=True,
+                   stdout=subprocess.DEVNULL)
     return time.perf_counter() - started
+
+
+def write_recording(path, frame_bytes):
+    with open(path, "wb") as f:
+        f.write(bytes([4]) + bytes(511))
+        generator = random.Random(1)
+        for _ in range(frame_bytes // (16 * 1024 * 1024)):
+            f.write(generator.randbytes(16 * 1024 * 1024))
+
+
+def memory_text(memory):
+    return ", ".join(f"{k} {v:.0f} MiB" for k, v in memory.items())
 
 
 def main():
     page, tovrik = (os.path.abspath(p) for p in sys.argv[1:3])
+    modules = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    engines = {"chromium": lambda url, rec, work, i: run_chromium(url, rec, os.path.join(work, f"c{i}"))}
+    if modules and shutil.which("node") and os.path.exists("/usr/bin/firefox-esr"):
+        engines["firefox"] = lambda url, rec, work, i: run_firefox(url, rec, modules, work)
+    else:
+        print("  (Firefox left out: needs firefox-esr, node and the npm packages' folder)")
+    if shutil.which("WebKitWebDriver") and shutil.which("Xvfb"):
+        engines["webkit"] = lambda url, rec, work, i: run_webkit(url, rec, work)
+    else:
+        print("  (WebKit left out: needs webkit2gtk-driver and xvfb)")
     with tempfile.TemporaryDirectory() as work:
         recording = os.path.join(work, NAME)
-        with open(recording, "wb") as f:
-            f.write(bytes([4]) + bytes(511) + random.Random(1).randbytes(FRAMES_BYTES))
+        write_recording(recording, FRAMES_BYTES)
         floor_page = os.path.join(work, "floor.html")
         with open(floor_page, "w") as f:
             f.write(FLOOR_PAGE)
-        native, pages, floors = [], [], []
+        native = []
+        runs = {(engine, kind): [] for engine in engines for kind in ("page", "floor")}
         for round_ in range(ROUNDS):
             native.append(run_native(tovrik, recording, work))
-            pages.append(run_page("file://" + page, recording, os.path.join(work, f"p{round_}")))
-            floors.append(run_page("file://" + floor_page, recording, os.path.join(work, f"f{round_}")))
-    median = lambda values: statistics.median(values)
-    page_total = median([t["total"] for t, _ in pages])
-    floor_total = median([t["total"] for t, _ in floors])
-    native_total = median(native)
-    print(f"32 MiB 4-bit recording, median of {ROUNDS} interleaved runs")
-    print(f"  native command line      {native_total:6.3f} s")
-    print(f"  page, choice to link     {page_total:6.3f} s")
-    for part in ("read", "convert", "hand over"):
-        print(f"    {part:<22} {median([t[part] for t, _ in pages]):6.3f} s")
-    print(f"  floor, choice to link    {floor_total:6.3f} s")
-    for part in ("read", "hand over"):
-        print(f"    {part:<22} {median([t[part] for t, _ in floors]):6.3f} s")
-    print(f"  page / floor             {page_total / floor_total:6.2f}")
-    print(f"  page / native            {page_total / native_total:6.2f}")
-    print(f"  floor / native           {floor_total / native_total:6.2f}")
-    print(f"  peak memory, page: tab {max(m[0] for _, m in pages):.0f} MiB, browser process "
-          f"{max(m[1] for _, m in pages):.0f} MiB; floor: tab {max(m[0] for _, m in floors):.0f} MiB, "
-          f"browser process {max(m[1] for _, m in floors):.0f} MiB")
+            for engine, run in engines.items():
+                runs[(engine, "page")].append(run("file://" + page, recording, work, f"p{round_}"))
+                runs[(engine, "floor")].append(run("file://" + floor_page, recording, work, f"f{round_}"))
+        native_total = statistics.median(native)
+        print(f"32 MiB 4-bit recording (a 128 MiB WAV), median of {ROUNDS} interleaved runs")
+        print(f"  command line                 {native_total:6.3f} s")
+        for engine in engines:
+            page_runs, floor_runs = runs[(engine, "page")], runs[(engine, "floor")]
+            page_total = statistics.median(t["total"] for t, _ in page_runs)
+            floor_total = statistics.median(t["total"] for t, _ in floor_runs)
+            print(f"  {engine}: page {page_total:.3f} s (decoding {statistics.median(t['convert'] for t, _ in page_runs):.3f}"
+                  f" s in the worker, Blob parts {statistics.median(t['parts'] for t, _ in page_runs):.3f} s in the page), "
+                  f"floor {floor_total:.3f} s")
+            print(f"    page / floor {page_total / floor_total:5.2f}   page / command line "
+                  f"{page_total / native_total:5.2f}   floor / command line {floor_total / native_total:5.2f}")
+            peak = {k: max(m[k] for _, m in page_runs) for k in page_runs[0][1]}
+            floor_peak = {k: max(m[k] for _, m in floor_runs) for k in floor_runs[0][1]}
+            print(f"    peak memory, page: {memory_text(peak)}; floor: {memory_text(floor_peak)}")
+        os.remove(recording)
+
+        long_recording = os.path.join(work, "long.rk")
+        write_recording(long_recording, LONG_FRAMES_BYTES)
+        native_long = run_native(tovrik, long_recording, work)
+        times, memory = run_chromium("file://" + page, long_recording, os.path.join(work, "long"), timeout=900,
+                                     settle=10)
+        print("300 MiB 4-bit recording (a 1.2 GiB WAV), one run in Chromium")
+        print(f"  page {times['total']:.1f} s (decoding {times['convert']:.1f} s, Blob parts {times['parts']:.1f} s), "
+              f"command line {native_long:.1f} s, page / command line {times['total'] / native_long:.2f}")
+        print(f"  peak memory: {memory_text(memory)}")
 
 
 if __name__ == "__main__":

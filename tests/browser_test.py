@@ -1,32 +1,47 @@
 #!/usr/bin/python3
-"""The page, tovrik.html, in headless Chromium driven by Selenium.
+"""The page, tovrik.html, in Chromium, Firefox and WebKit.
 
-Opens the page from file://, chooses a set of recordings at once, follows
-every entry through its states, downloads each WAV through its link and the
-ZIP through "Download all" (by keyboard), and compares them byte for byte
-with the command line's output. Also proves that the page makes no network
-request and that its policy refuses one, runs axe-core in both colour
-schemes, walks the page with the Tab key, checks the 360 px layout and saves
-screenshots.
+Each engine opens the page from file:// and from a loopback http:// server
+(127.0.0.1 only), chooses one table of recordings at once, follows every
+entry through its states, downloads each WAV through its link and the ZIP
+through "Download all" (by keyboard), and compares them byte for byte with
+the command line's output. No engine may make a network request: the
+Content-Security-Policy would report one, the http:// server would log it,
+and Chromium's own log lists every load. Chromium also walks the page with
+the Tab key, runs axe-core in both colour schemes, checks the 360 px layout
+and proves that its policy refuses a connection; Firefox and WebKit run
+axe-core and save screenshots (WebKit's windows stop at 447 px, so its
+narrow layout is left to the other two).
 
-    /usr/bin/python3 tests/browser_test.py PAGE TOVRIK AXE_JS OUT_DIR
+Chromium and WebKit are driven by Selenium (chromium-driver, and
+webkit2gtk-driver's WebKitWebDriver under Xvfb); Firefox by
+tests/browser_firefox.mjs with puppeteer-core over WebDriver BiDi. An engine
+whose tools are missing is skipped with a note; Chromium is required.
+
+    /usr/bin/python3 tests/browser_test.py PAGE TOVRIK NODE_MODULES OUT_DIR
 """
+import http.server
 import json
 import os
 import random
+import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zipfile
 
 from selenium import webdriver
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.remote.file_detector import UselessFileDetector
 from selenium.webdriver.support.ui import WebDriverWait
 
 RECORDER_HEADER = 512
-TOO_LONG_SIZE = 64 * 1024 * 1024 + 4096  # its WAV would pass the page's 256 MiB
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+FIREFOX = "/usr/bin/firefox-esr"
 
 
 def recorder(width_byte, frame_bytes, seed):
@@ -55,16 +70,19 @@ RECORDINGS = {
 FAILURES = {
     "empty.rk": "The file is empty.",
     "badwidth.rk": "This is not a recorder file: its first byte says 7-bit codes.",
-    "huge.rk": "Convert it with the command line",
     "gone.rk": "The browser could not read this file.",
 }
-# Not converted by the command line: huge.rk would take minutes, and gone.rk
-# is deleted once chosen, before the page reads it.
-EXTRA = ["gone.rk", "huge.rk"]
+# Not converted by the command line: gone.rk is deleted once chosen, before
+# the page reads it.
+EXTRA = ["gone.rk"]
 
-# Records every state and progress value each entry shows, as it happens.
+# Records every state and progress value each entry shows, as it happens,
+# and every connection the page's policy refuses.
 WATCH_STATES = """
 window.seen = {};
+window.violations = [];
+document.addEventListener('securitypolicyviolation',
+  (e) => window.violations.push(`${e.effectiveDirective} ${e.blockedURI}`));
 const look = () => {
   for (const item of document.querySelectorAll('#results li')) {
     const entry = (window.seen[item.dataset.recording] ||= { states: [], progress: [] });
@@ -79,6 +97,21 @@ const look = () => {
 };
 new MutationObserver(look).observe(document.body, { subtree: true, childList: true, attributes: true });
 """
+
+# What the page shows once every entry has settled, the same in every engine.
+COLLECT = """(() => ({
+  entries: Array.from(document.querySelectorAll('#results li')).map((item) => ({
+    name: item.dataset.recording,
+    state: item.dataset.state,
+    text: item.textContent,
+    links: Array.from(item.querySelectorAll('a[download]')).map((a) => a.download),
+    players: item.querySelectorAll('audio').length,
+  })),
+  seen: window.seen,
+  doneWhenZipShown: window.doneWhenZipShown,
+  violations: window.violations,
+  loads: performance.getEntriesByType('resource').map((r) => r.name),
+}))()"""
 
 
 def check(condition, message):
@@ -97,9 +130,6 @@ def make_inputs(folder):
             f.write(contents)
     with open(os.path.join(folder, "gone.rk"), "wb") as f:
         f.write(recorder(4, 1000, 10))
-    with open(os.path.join(folder, "huge.rk"), "wb") as f:  # sparse: nothing is read
-        f.write(bytes([4]))
-        f.truncate(TOO_LONG_SIZE)
 
 
 def native_outputs(tovrik, folder):
@@ -151,41 +181,86 @@ def network_requests(driver):
     return requests
 
 
-def check_entries(driver, expected):
-    items = {item.get_attribute("data-recording"): item
-             for item in driver.find_elements(By.CSS_SELECTOR, "#results li")}
-    check(sorted(items) == sorted(list(RECORDINGS) + EXTRA), f"entries: {sorted(items)}")
-    seen = driver.execute_script("return window.seen")
+def check_entries(observed, where):
+    """The entries every engine must show, from what COLLECT gathered."""
+    items = {item["name"]: item for item in observed["entries"]}
+    check(sorted(items) == sorted(list(RECORDINGS) + EXTRA), f"{where}: entries {sorted(items)}")
+    seen = observed["seen"]
     for name, item in items.items():
         state = RECORDINGS[name][1] if name in RECORDINGS else "failed"
-        check(seen[name]["states"] == ["converting", state], f"{name} went through {seen[name]['states']}")
-        links = item.find_elements(By.CSS_SELECTOR, "a[download]")
-        audio = item.find_elements(By.TAG_NAME, "audio")
+        check(seen[name]["states"] == ["converting", state], f"{where}: {name} went through {seen[name]['states']}")
         if state == "done":
-            check(len(links) == 1 and len(audio) == 1, f"{name}: a done entry holds one link and one player")
-            check(links[0].get_attribute("download") == stem(name) + ".wav", f"{name}: link name")
+            check(item["links"] == [stem(name) + ".wav"] and item["players"] == 1,
+                  f"{where}: {name} holds links {item['links']} and {item['players']} players")
         else:
-            check(not links and not audio, f"{name}: nothing to download after a failure")
-            check(FAILURES[name] in item.text, f"{name} says: {item.text!r}")
-    check("The command line says: Unknow data format" in items["badwidth.rk"].text,
-          "the command line's own message is shown")
-    check("The command line says" not in items["gone.rk"].text + items["huge.rk"].text,
-          "what the command line never said is not put in its mouth")
-    shown = driver.execute_script("return window.doneWhenZipShown")
-    check(shown is not None and shown >= 2, f"#download-all appeared with {shown} files done")
+            check(not item["links"] and not item["players"], f"{where}: {name}: nothing to download after a failure")
+            check(FAILURES[name] in item["text"], f"{where}: {name} says {item['text']!r}")
+    check("The command line says: Unknow data format" in items["badwidth.rk"]["text"],
+          f"{where}: the command line's own message is shown")
+    check("The command line says" not in items["gone.rk"]["text"],
+          f"{where}: what the command line never said is not put in its mouth")
+    shown = observed["doneWhenZipShown"]
+    check(shown is not None and shown >= 2, f"{where}: #download-all appeared with {shown} files done")
     progress = seen["long.rk"]["progress"]
     check(len(progress) >= 20 and progress == sorted(progress) and progress[-1] == 100,
-          f"long.rk's progress moved live: {progress}")
+          f"{where}: long.rk's progress moved live: {progress}")
+    check(observed["violations"] == [], f"{where}: the policy refused {observed['violations']}")
+    outside = [url for url in observed["loads"] if not url.startswith(("blob:", "data:"))]
+    check(not outside, f"{where}: the page loaded {outside}")
 
 
-def download_each(driver, downloads, expected):
+def check_downloads(downloads, expected, where):
+    """Every WAV and the ZIP, as downloaded, against the command line's."""
+    for name, wav in expected.items():
+        with open(os.path.join(downloads, name), "rb") as f:
+            check(f.read() == wav, f"{where}: {name} differs from the command line's")
+    with zipfile.ZipFile(os.path.join(downloads, "recordings.zip")) as archive:
+        check(archive.testzip() is None, f"{where}: the ZIP's checksums hold")
+        members = {name: archive.read(name) for name in archive.namelist()}
+    check(members == expected, f"{where}: the ZIP holds {sorted(members)}, not the command line's WAVs")
+
+
+def choose_and_settle(driver, url, inputs):
+    """Opens the page, chooses the whole table at once and waits until every
+    entry has settled; returns what the page shows."""
+    driver.get(url)
+    driver.execute_script(WATCH_STATES)
+    names = list(RECORDINGS) + EXTRA
+    driver.find_element(By.ID, "recordings").send_keys("\n".join(os.path.join(inputs, n) for n in names))
+    os.remove(os.path.join(inputs, "gone.rk"))  # long.rk, before it, takes far longer
+    WebDriverWait(driver, 180, 0.1).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#results li")) == len(
+        names) and not d.find_elements(By.CSS_SELECTOR, '#results li[data-state="converting"]'))
+    return driver.execute_script("return " + COLLECT)
+
+
+def download_each(driver, downloads, wait):
     for item in driver.find_elements(By.CSS_SELECTOR, '#results li[data-state="done"]'):
         link = item.find_element(By.CSS_SELECTOR, "a[download]")
-        name = link.get_attribute("download")
         driver.execute_script("arguments[0].scrollIntoView()", link)
         link.click()
-        got = wait_for_file(os.path.join(downloads, name))
-        check(got == expected[name], f"{name}: the page's WAV differs from the command line's")
+        wait(os.path.join(downloads, link.get_attribute("download")))
+
+
+def download_all_by_keyboard(driver, downloads, wait):
+    button = driver.find_element(By.ID, "download-all")
+    check(button.is_displayed(), "#download-all shows once two or more are done")
+    driver.execute_script("arguments[0].focus()", button)
+    button.send_keys(Keys.ENTER)
+    wait(os.path.join(downloads, "recordings.zip"))
+
+
+def wait_for_webkit_file(path, timeout=60):
+    """WebKit writes a download straight to its place: it is complete once
+    its size holds still."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if os.path.exists(path):
+            size = os.path.getsize(path)
+            time.sleep(0.5)
+            if size and os.path.getsize(path) == size:
+                return
+        time.sleep(0.1)
+    raise AssertionError(f"no download at {path}")
 
 
 def walk_with_tab(driver):
@@ -209,24 +284,10 @@ def walk_with_tab(driver):
         check(wanted in reached, f"Tab never reaches {wanted}: {reached}")
 
 
-def download_all_by_keyboard(driver, downloads, expected):
-    button = driver.find_element(By.ID, "download-all")
-    check(button.is_displayed(), "#download-all shows once two or more are done")
-    driver.execute_script("arguments[0].focus()", button)
-    webdriver.ActionChains(driver).send_keys(Keys.ENTER).perform()
-    zipped = wait_for_file(os.path.join(downloads, "recordings.zip"))
-    path = os.path.join(downloads, "check.zip")
-    with open(path, "wb") as f:
-        f.write(zipped)
-    with zipfile.ZipFile(path) as archive:
-        check(archive.testzip() is None, "the ZIP's checksums hold")
-        members = {name: archive.read(name) for name in archive.namelist()}
-    check(members == expected, f"the ZIP holds {sorted(members)}, not the command line's WAVs")
-
-
-def run_axe(driver, axe_source, scheme):
-    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                           {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+def run_axe(driver, axe_source, scheme=None):
+    if scheme:  # Chromium alone can be told the colour scheme
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                               {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
     driver.execute_script(axe_source)
     result = driver.execute_async_script("""
         const done = arguments[arguments.length - 1];
@@ -238,10 +299,11 @@ def run_axe(driver, axe_source, scheme):
     return result["passes"]
 
 
-def screenshot(driver, width, path):
+def screenshot(driver, width, path, settle=0.0):
     driver.set_window_size(width, 900)
     height = driver.execute_script("return document.documentElement.scrollHeight")
     driver.set_window_size(width, height + 100)
+    time.sleep(settle)  # WebKit repaints a while after a resize
     driver.execute_script("window.scrollTo(0, 0)")
     overflow = driver.execute_script(
         "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
@@ -259,54 +321,214 @@ def probe_policy(driver):
     check(result == "connect-src", f"a fetch from the page was not refused by connect-src: {result}")
 
 
+class LoopbackServer:
+    """Serves the page alone at http://127.0.0.1:PORT/tovrik.html and logs
+    every request it gets."""
+
+    def __init__(self, page):
+        with open(page, "rb") as f:
+            body = f.read()
+        requests = self.requests = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                requests.append(self.path)
+                found = self.path == "/tovrik.html"
+                self.send_response(200 if found else 404)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body) if found else 0))
+                self.end_headers()
+                if found:
+                    self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/tovrik.html"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run_chromium(url, inputs, work, expected, out_dir, axe_source, full):
+    downloads = tempfile.mkdtemp(dir=work)
+    driver = start_browser(tempfile.mkdtemp(dir=work))
+    try:
+        driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        driver.set_window_size(1280, 900)
+        check_entries(choose_and_settle(driver, url, inputs), f"Chromium {url[:5]}")
+        download_each(driver, downloads, wait_for_file)
+        if full:
+            walk_with_tab(driver)
+        download_all_by_keyboard(driver, downloads, wait_for_file)
+        check_downloads(downloads, expected, f"Chromium {url[:5]}")
+        # From the page's own load on, only blob: (the worker, the WAVs)
+        # and data: (the players' icons) may be fetched: neither leaves
+        # the machine. Before it, the browser's blank tab loads its own.
+        requests = network_requests(driver)
+        check(url in requests, f"the performance log missed even the page's load: {requests}")
+        requests = requests[requests.index(url) + 1:]
+        outside = [r for r in requests if not r.startswith(("blob:", "data:"))]
+        check(not outside, f"Chromium: the page made network requests: {outside}")
+        if not full:
+            return {}
+        screenshot(driver, 1280, os.path.join(out_dir, "page-desktop.png"))
+        rules = run_axe(driver, axe_source, "light")
+        screenshot(driver, 360, os.path.join(out_dir, "page-360px.png"))
+        run_axe(driver, axe_source, "dark")
+        screenshot(driver, 360, os.path.join(out_dir, "page-360px-dark.png"))
+        probe_policy(driver)
+        errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+        check(all("127.0.0.1:9" in e for e in errors), f"errors in the console: {errors}")
+        return {"loads": len(requests), "axe": rules}
+    finally:
+        driver.quit()
+
+
+class WebKitOptions(webdriver.WebKitGTKOptions):
+    # Debian's Selenium adds a "version" capability that WebKitWebDriver
+    # cannot match.
+    def to_capabilities(self):
+        capabilities = super().to_capabilities()
+        capabilities.pop("version", None)
+        return capabilities
+
+
+def run_webkit(url, inputs, work, expected, out_dir, axe_source, full):
+    """WebKitGTK's MiniBrowser has no headless mode: it runs on its own Xvfb
+    screen, taller than the window; its downloads land in $HOME."""
+    downloads = tempfile.mkdtemp(dir=work)
+    log = open(os.path.join(work, "webkit.log"), "ab")
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x4000x24", "-nolisten", "tcp"],
+                            stdout=subprocess.PIPE, stderr=log)
+    display = xvfb.stdout.readline().decode().strip()
+    port = free_port()
+    service = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"], stdout=log, stderr=log,
+                               env=dict(os.environ, DISPLAY=f":{display}", HOME=downloads))
+    driver = None
+    try:
+        options = WebKitOptions()
+        options.binary_location = MINIBROWSER
+        options.add_argument("--automation")
+        for _ in range(50):  # the service takes a moment to listen
+            try:
+                driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}", options=options)
+                break
+            except Exception:  # noqa: BLE001 - refused until it listens
+                time.sleep(0.2)
+        check(driver is not None, "WebKitWebDriver did not start")
+        driver.file_detector = UselessFileDetector()  # paths go to the browser as they are
+        driver.set_window_size(1280, 900)
+        check_entries(choose_and_settle(driver, url, inputs), f"WebKit {url[:5]}")
+        download_each(driver, downloads, wait_for_webkit_file)
+        download_all_by_keyboard(driver, downloads, wait_for_webkit_file)
+        check_downloads(downloads, expected, f"WebKit {url[:5]}")
+        if not full:
+            return {}
+        screenshot(driver, 1280, os.path.join(out_dir, "page-webkit.png"), settle=1.0)
+        return {"axe": run_axe(driver, axe_source)}
+    finally:
+        if driver:
+            driver.quit()
+        service.terminate()
+        xvfb.terminate()
+        service.wait()
+        xvfb.wait()
+        log.close()
+
+
+def run_firefox(url, inputs, work, expected, out_dir, modules, full):
+    """Firefox through tests/browser_firefox.mjs; the checks are the same."""
+    downloads = tempfile.mkdtemp(dir=work)
+    names = list(RECORDINGS) + EXTRA
+    plan = {
+        "url": url, "firefox": FIREFOX, "modules": modules, "downloads": downloads,
+        "files": [os.path.join(inputs, n) for n in names], "remove": [os.path.join(inputs, "gone.rk")],
+        "watch": WATCH_STATES, "collect": COLLECT,
+        "axe": os.path.join(modules, "axe-core", "axe.min.js") if full else None,
+        "screenshots": out_dir if full else None,
+    }
+    plan_path = os.path.join(work, "firefox-plan.json")
+    with open(plan_path, "w") as f:
+        json.dump(plan, f)
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "browser_firefox.mjs")
+    run = subprocess.run(["node", script, plan_path], capture_output=True, text=True, timeout=600,
+                         env=dict(os.environ, HOME=tempfile.mkdtemp(dir=work)))
+    check(run.returncode == 0, f"Firefox: {run.stderr[-3000:]}")
+    result = json.loads(run.stdout.strip().splitlines()[-1])
+    check_entries(result["observed"], f"Firefox {url[:5]}")
+    check_downloads(downloads, expected, f"Firefox {url[:5]}")
+    check(result["lateViolations"] == [], f"Firefox: the policy refused {result['lateViolations']}")
+    if not full:
+        return {}
+    axe = result["axe"]
+    check(axe["violations"] == [] and axe["passes"] > 10, f"axe-core in Firefox: {axe}")
+    check(result["overflow"]["360"] <= 0, f"Firefox at 360 px scrolls sideways by {result['overflow']['360']} px")
+    return {"axe": axe["passes"]}
+
+
+def engines_available(modules):
+    engines, missing = ["chromium"], []
+    if shutil.which("node") and os.path.exists(FIREFOX) and os.path.isdir(os.path.join(modules, "puppeteer-core")):
+        engines.append("firefox")
+    else:
+        missing.append("Firefox (needs firefox-esr and the page's npm packages)")
+    if shutil.which("WebKitWebDriver") and shutil.which("Xvfb") and os.path.exists(MINIBROWSER):
+        engines.append("webkit")
+    else:
+        missing.append("WebKit (needs webkit2gtk-driver and xvfb)")
+    return engines, missing
+
+
 def main():
-    page, tovrik, axe_js, out_dir = sys.argv[1:5]
+    page, tovrik, modules, out_dir = (os.path.abspath(p) for p in sys.argv[1:5])
     os.makedirs(out_dir, exist_ok=True)
-    with open(axe_js, encoding="utf-8") as f:
+    with open(os.path.join(modules, "axe-core", "axe.min.js"), encoding="utf-8") as f:
         axe_source = f.read()
+    engines, missing = engines_available(modules)
+    if len(sys.argv) > 5:  # a chosen few, for working on one engine
+        engines = [e for e in engines if e in sys.argv[5].split(",")]
+    runners = {
+        "chromium": lambda url, full: run_chromium(url, inputs, work, expected, out_dir, axe_source, full),
+        "firefox": lambda url, full: run_firefox(url, inputs, work, expected, out_dir, modules, full),
+        "webkit": lambda url, full: run_webkit(url, inputs, work, expected, out_dir, axe_source, full),
+    }
+    lines = []
     with tempfile.TemporaryDirectory() as work:
-        inputs, downloads, profile = (os.path.join(work, d) for d in ("in", "downloads", "profile"))
-        for folder in (inputs, downloads):
-            os.makedirs(folder)
+        inputs = os.path.join(work, "in")
+        os.makedirs(inputs)
         make_inputs(inputs)
         expected = native_outputs(os.path.abspath(tovrik), inputs)
-        driver = start_browser(profile)
+        server = LoopbackServer(page)
         try:
-            driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
-            driver.set_window_size(1280, 900)
-            page_url = "file://" + os.path.abspath(page)
-            driver.get(page_url)
-            driver.execute_script(WATCH_STATES)
-            names = list(RECORDINGS) + EXTRA
-            driver.find_element(By.ID, "recordings").send_keys("\n".join(os.path.join(inputs, n) for n in names))
-            os.remove(os.path.join(inputs, "gone.rk"))  # long.rk, before it, takes far longer
-            WebDriverWait(driver, 120, 0.1).until(lambda d: not d.find_elements(
-                By.CSS_SELECTOR, '#results li[data-state="converting"]'))
-            check_entries(driver, expected)
-            download_each(driver, downloads, expected)
-            walk_with_tab(driver)
-            download_all_by_keyboard(driver, downloads, expected)
-            # From the page's own load on, only blob: (the worker, the WAVs)
-            # and data: (the players' icons) may be fetched: neither leaves
-            # the machine. Before it, the browser's blank tab loads its own.
-            requests = network_requests(driver)
-            check(page_url in requests, f"the performance log missed even the page's load: {requests}")
-            requests = requests[requests.index(page_url) + 1:]
-            outside = [url for url in requests if not url.startswith(("blob:", "data:"))]
-            check(not outside, f"the page made network requests: {outside}")
-            screenshot(driver, 1280, os.path.join(out_dir, "page-desktop.png"))
-            rules = run_axe(driver, axe_source, "light")
-            screenshot(driver, 360, os.path.join(out_dir, "page-360px.png"))
-            run_axe(driver, axe_source, "dark")
-            screenshot(driver, 360, os.path.join(out_dir, "page-360px-dark.png"))
-            probe_policy(driver)
-            errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
-            check(all("127.0.0.1:9" in e for e in errors), f"errors in the console: {errors}")
+            for engine in engines:
+                for url, full in (("file://" + page, True), (server.url, False)):
+                    make_inputs(inputs)  # gone.rk again
+                    started = time.monotonic()
+                    got = runners[engine](url, full)
+                    lines.append(f"  {engine:<8} {url.split(':')[0]:<5} {time.monotonic() - started:5.1f} s "
+                                 + ", ".join(f"{k} {v}" for k, v in got.items()))
+                # Only the page itself reaches the server: nothing else the
+                # page does asks for anything.
+                check(server.requests == ["/tovrik.html"], f"{engine} over http asked for {server.requests}")
+                server.requests.clear()
         finally:
-            driver.quit()
-    print(f"browser test: {len(RECORDINGS) + len(EXTRA)} recordings, {len(expected)} WAVs and the ZIP equal the "
-          f"command line's; {len(requests)} loads, all local ({len(outside)} network requests); "
-          f"axe: no violations, {rules} rules passed, in both schemes; screenshots in {out_dir}")
+            server.close()
+    print(f"browser test: {len(RECORDINGS) + len(EXTRA)} recordings in {', '.join(engines)}, from file:// and "
+          f"http://; every state, the {len(expected)} WAVs and the ZIP equal the command line's; no network "
+          f"request; axe: no violations; screenshots in {out_dir}")
+    print("\n".join(lines))
+    for note in missing:
+        print(f"  skipped: {note}")
 
 
 if __name__ == "__main__":

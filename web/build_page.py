@@ -5,6 +5,7 @@ and style in the page's Content-Security-Policy, so nothing else can run."""
 import argparse
 import base64
 import hashlib
+import re
 import sys
 
 
@@ -22,6 +23,21 @@ def inline_safe(text, what):
     return text
 
 
+def as_classic_script(global_name, module_text, what):
+    """An ES module whose only export is its last statement, export{a as b,...},
+    becomes a classic script defining one global object of those names: the
+    page's scripts stay classic and share nothing else with the library."""
+    ending = re.search(r"export\s*\{([^}]*)\};?\s*$", module_text)
+    if not ending or module_text.count("export") != 1 or "import" in module_text:
+        sys.exit(f"build_page: {what} is not a self-contained module with one closing export")
+    members = []
+    for pair in ending.group(1).split(","):
+        local, _, exported = (word.strip() for word in pair.partition(" as "))
+        members.append(f"{exported or local}: {local}")
+    body = module_text[:ending.start()]
+    return f"const {global_name} = (() => {{\n{body}\nreturn {{ {', '.join(members)} }};\n}})();\n"
+
+
 def csp_hash(text):
     digest = hashlib.sha256(text.encode("utf-8")).digest()
     return "'sha256-" + base64.b64encode(digest).decode("ascii") + "'"
@@ -31,6 +47,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--template", required=True)
     parser.add_argument("--style", required=True)
+    parser.add_argument("--page-library", action="append", default=[],
+                        help="NAME=PATH: an ES module offered to the page's scripts as the global NAME")
     parser.add_argument("--page-script", action="append", default=[])
     parser.add_argument("--worker-script", action="append", default=[])
     parser.add_argument("--output", required=True)
@@ -38,7 +56,11 @@ def main():
 
     page = read(args.template)
     style = "\n" + inline_safe(read(args.style), args.style)
-    scripts = ["\n" + inline_safe(read(path), path) for path in args.page_script]
+    scripts = []
+    for library in args.page_library:
+        name, _, path = library.partition("=")
+        scripts.append("\n" + inline_safe(as_classic_script(name, read(path), path), path))
+    scripts += ["\n" + inline_safe(read(path), path) for path in args.page_script]
     # The worker's source rides along as inert text; the page turns it into a
     # blob: URL and starts the worker from that.
     worker = "\n;\n".join(inline_safe(read(path), path) for path in args.worker_script)

@@ -4,10 +4,8 @@
 // every buffer is static, so the module's memory never grows and its stack
 // holds nothing large.
 #include <cstdint>
-#include <cstdio>
 
 #include "app/console.h"
-#include "app/run.h"
 #include "convert/converter.h"
 
 namespace {
@@ -81,18 +79,6 @@ const char* tovrikMessage() {
     if (converter.stage == Stage::Stopped) return tovrik::kTooLongError;
     if (converter.stage == Stage::Refused) return tovrik::kUnknownFormat;
     return "";
-}
-
-// The whole command-line run over the module's file system, kept while the
-// worker moves to the calls above.
-int tovrikConvert(const char* inputName, const char* outputPath) {
-    const char* const argv[] = {"Tovrik", inputName, outputPath, nullptr};
-    int status = tovrik::runTovrik(3, argv);
-    // Messages without a line break still wait in the buffer; the worker
-    // reads them as soon as this returns.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    return status;
 }
 
 }  // extern "C"

@@ -22,9 +22,6 @@ const saveStatus = document.getElementById('save-status');
 i18n.use(i18n.stored() || i18n.pick(navigator.languages || [navigator.language]));
 i18n.setUpMenu(document.getElementById('language'), () => drawSummary());
 document.getElementById('language-choice').hidden = false;  // without scripts it could do nothing
-const WAV_LIMIT_BYTES = 256 * 1024 * 1024;  // as the worker's WAV_LIMIT
-i18n.show(document.getElementById('footer-long'), 'footerLong',
-  { size: { bytes: WAV_LIMIT_BYTES }, duration: { seconds: (WAV_LIMIT_BYTES - 44) / 16000 } });
 
 const recordings = [];  // { id, file, path, item, chosenAt, state, blob, wavPath }
 const waiting = [];
@@ -73,30 +70,112 @@ function addRecording(file, path, chosenAt) {
   waiting.push(recording);
 }
 
+// The page reads the recording, a slice at a time, and hands each slice's
+// bytes to the worker (transferred, not copied): a worker cannot be trusted
+// to read a File itself (WebKit refuses that to a worker started from a
+// blob: URL in a page opened from disk). While the worker decodes one slice
+// the page reads the next; at most SLICES_AHEAD wait for it.
+const SLICE_BYTES = 4 * 1024 * 1024;
+const SLICES_AHEAD = 2;
+
 function next() {
   if (converting || waiting.length === 0) return;
   converting = waiting.shift();
   i18n.show(converting.label, 'converting', { percent: { percent: 0 } });
-  worker.postMessage({ id: converting.id, file: converting.file });
+  const { id, file } = converting;
+  Object.assign(converting, { parts: [], partsTime: 0, partsInFlight: 0, heldBuffers: [], allHeld: Promise.resolve() });
+  worker.postMessage({ type: 'start', id, name: file.name, size: file.size });
+  feed(converting);
+}
+
+async function feed(recording) {
+  const { id, file } = recording;
+  recording.slicesOut = 0;
+  let offset = 0;
+  do {
+    while (recording.slicesOut >= SLICES_AHEAD) {
+      await new Promise((resolve) => { recording.sliceTaken = resolve; });
+    }
+    if (recording !== converting) return;  // the worker has finished with it
+    const end = Math.min(file.size, offset + SLICE_BYTES);
+    let buffer;
+    try {
+      // An empty slice is never read, so a file that seems empty is read
+      // whole: Chromium gives a file gone since it was chosen size 0, and
+      // only reading it tells that from an empty file.
+      buffer = await (file.size === 0 ? file : file.slice(offset, end)).arrayBuffer();
+    } catch (error) {
+      if (recording === converting) failed(recording, { reason: 'failUnreadable', browserMessage: String(error) });
+      return;
+    }
+    if (recording !== converting) return;
+    recording.slicesOut++;
+    worker.postMessage({ type: 'slice', id, buffer, last: end === file.size }, [buffer]);
+    offset = end;
+  } while (offset < file.size);
 }
 
 function received(message) {
   const recording = recordings[message.id - 1];
+  if (message.type === 'part') {
+    keepPart(recording, message);
+    return;
+  }
   if (!recording || recording !== converting) return;
-  if (message.type === 'progress') {
+  if (message.type === 'took') {
+    recording.slicesOut--;
+    if (recording.sliceTaken) recording.sliceTaken();
+  } else if (message.type === 'progress') {
     const percent = Math.min(100, message.percent);
     recording.progress.value = percent;
     i18n.show(recording.label, 'converting', { percent: { percent } });
   } else if (message.type === 'done') {
-    done(recording, message);
+    recording.allHeld.then(() => done(recording, message), () => {});
   } else {
     failed(recording, message);
   }
 }
 
+// A part of the WAV's samples: its bytes become a Blob (which copies them,
+// here, while the worker decodes on) and the buffer goes back for the next.
+// The browser takes each part in on its own time; reading a part's last
+// byte waits for that. At most PARTS_IN_FLIGHT may wait at once: past that
+// the buffer is held back, which pauses the worker, because a browser
+// flooded with parts faster than it can store them breaks them (Chromium
+// does past 500 MiB in its first seconds). A part it could not keep fails
+// the recording here, and the link appears only once every part is held.
+const PARTS_IN_FLIGHT = 8;
+function giveBack(buffer) {
+  worker.postMessage({ type: 'buffer', buffer }, [buffer]);
+}
+
+function keepPart(recording, message) {
+  const { buffer } = message;
+  if (!recording || recording !== converting) {
+    giveBack(buffer);
+    return;
+  }
+  const started = performance.now();
+  const part = new Blob([new Uint8Array(buffer, 0, message.length)]);
+  recording.parts.push(part);
+  recording.partsTime += performance.now() - started;
+  recording.partsInFlight++;
+  if (recording.partsInFlight > PARTS_IN_FLIGHT) recording.heldBuffers.push(buffer);
+  else giveBack(buffer);
+  const held = part.slice(part.size - 1).arrayBuffer().then(() => {
+    recording.partsInFlight--;
+    if (recording.heldBuffers.length) giveBack(recording.heldBuffers.shift());
+  }, (error) => {
+    recording.heldBuffers.splice(0).forEach(giveBack);
+    if (recording === converting) failed(recording, { reason: 'failUnkept', browserMessage: String(error) });
+    throw error;
+  });
+  recording.allHeld = Promise.all([recording.allHeld, held]);
+}
+
 function done(recording, message) {
-  const handedAt = performance.now();
-  const blob = message.wav;
+  const blob = new Blob([message.header, ...recording.parts], { type: 'audio/wav' });
+  recording.parts = [];
   const url = URL.createObjectURL(blob);
   const wavPath = wavPathOf(recording.path);
   const wavName = wavPath.slice(wavPath.lastIndexOf('/') + 1);
@@ -119,7 +198,7 @@ function done(recording, message) {
   item.dataset.state = 'done';
   if (saveFolder) queueSave(saveFolder, recording);
   const ready = performance.now();
-  recordTimings(recording, message.timings, handedAt, ready);
+  recordTimings(recording, { ...message.timings, parts: recording.partsTime }, ready);
   finished();
 }
 
@@ -127,6 +206,8 @@ function failed(recording, message) {
   const { item } = recording;
   recording.label.remove();
   recording.progress.remove();
+  recording.parts = [];
+  if (recording.sliceTaken) recording.sliceTaken();  // its reading loop ends
   item.append(i18n.show(element('p', { className: 'problem' }), message.reason, message.values));
   const [who, words] = message.toolMessage
     ? ['commandLineSays', message.toolMessage]
@@ -137,14 +218,15 @@ function failed(recording, message) {
   finished();
 }
 
-// Where the time went, for anyone profiling the page (User Timing). Only the
-// durations mean anything: the worker's clock has its own origin.
-function recordTimings(recording, timings, handedAt, ready) {
+// Where the time went, for anyone profiling the page (User Timing): from
+// the choice to the link, the worker's time taking in the slices (decoding)
+// and the page's putting the WAV's parts into Blobs (durations only: the
+// worker's clock has its own origin).
+function recordTimings(recording, timings, ready) {
   const name = recording.file.name;
   performance.measure(`tovrik total ${name}`, { start: recording.chosenAt, end: ready });
-  performance.measure(`tovrik read ${name}`, { start: recording.chosenAt, duration: timings.read });
   performance.measure(`tovrik convert ${name}`, { start: recording.chosenAt, duration: timings.convert });
-  performance.measure(`tovrik hand over ${name}`, { start: handedAt - timings.wrap, end: ready });
+  performance.measure(`tovrik parts ${name}`, { start: recording.chosenAt, duration: timings.parts });
 }
 
 // "The command line says: …" or "The browser says: …": their own words, as
@@ -254,12 +336,9 @@ async function downloadZip(button) {
     link.remove();
     i18n.show(zipStatus, 'zipHolds', { name: 'recordings.zip', count: finishedOnes.length });
   } catch (error) {
-    if (error.reason) {
-      i18n.show(zipStatus, error.reason, error.values);
-    } else {
-      delete zipStatus.dataset.i18n;
-      zipStatus.textContent = String(error.message || error);
-    }
+    delete zipStatus.dataset.i18n;
+    zipStatus.replaceChildren(i18n.show(element('span'), 'zipFailed'), ' ',
+      ...theirWords('browserSays', String(error)).childNodes);
   } finally {
     zipping = false;
     button.removeAttribute('aria-busy');

@@ -1,183 +1,213 @@
-// The conversion worker: runs the command line's own conversion, compiled to
-// WebAssembly, on one recording at a time, so the page never freezes.
+// The conversion worker: runs the command line's own converter, compiled to
+// WebAssembly, on one recording at a time, so the page never freezes. It
+// never reads the File: the page sends its bytes slice by slice, and the
+// converter's core, fed those bytes, hands back the WAV in blocks.
 //
-// In: { id, file }. Out: { id, type: 'progress', percent } while it runs,
-// then { id, type: 'done', wav, timings } with the WAV as a Blob, or
+// In: { type: 'start', id, name, size }, then { type: 'slice', id, buffer,
+// last } for the recording's bytes in order (last with its final bytes).
+// Out: { id, type: 'took' } once a slice's bytes are taken (the page then
+// sends another), { id, type: 'progress', percent } while it runs,
+// { id, type: 'part', buffer, length } for each part of the WAV's samples in
+// order (the page sends the buffer back: { type: 'buffer', buffer }), then
+// { id, type: 'done', header, timings } with the WAV's 44-byte header, or
 // { id, type: 'failed', reason, values, toolMessage } when the converter
 // refused the file, or { id, type: 'failed', reason, values, browserMessage }
 // when the browser did. The reason is the key of the page's plain-language
 // text, values fill it in: the page knows the person's language, the worker
 // does not.
+//
+// Memory stays flat whatever the length: the converter's buffers are fixed,
+// and the WAV's blocks are gathered into a few part buffers of 4 MiB that go
+// round: each full one is transferred to the page, which turns it into a
+// Blob (Chromium keeps Blob data in its browser process, Firefox and WebKit
+// in memory of their own) and sends it back. Making a Blob copies its bytes, and this way that copy runs on the
+// page's thread while this one decodes the next part.
 'use strict';
 
-const FOLDER = '/recordings';       // the input lies here under its own name
-const OUTPUT_PATH = '/wav-output';  // the output device
-const RECORDER_HEADER = 512;
+const PART_BYTES = 4 * 1024 * 1024;  // a whole number of the core's 64 KiB blocks
+const PART_BUFFERS = 3;  // one filling, one with the page, one spare
 const WAV_HEADER = 44;
-const WAV_BYTES_PER_FRAME = 16;
-// The largest WAV the page makes: 256 MiB, about 4 hours 39 minutes of
-// sound (16000 bytes a second). While it is made the tab holds the input
-// (64 MiB for such a WAV from 4-bit codes), the WAV's buffer and, for a
-// moment, the WAV's copy in its Blob: about 600 MiB at worst, well below
-// what browsers allow one tab. Longer recordings go to the command line.
-const WAV_LIMIT = 256 * 1024 * 1024;
+const NEED_INPUT = 0;
+const HEADER = 1;
+const PROGRESS = 2;
+const SAMPLES = 3;
+const FINISHED = 4;
+const UNKNOWN_FORMAT = 5;
+const TOO_LONG = 6;
 
 // The worker never talks to the network. Without fetch, the module decodes
 // its inlined WebAssembly directly instead of first trying to fetch it from
 // a data: URL, which the page's policy refuses (and reports) anyway.
 self.fetch = undefined;
 
-let output = null;  // the output device
-let run = null;     // what the current conversion has printed
-
 // The module, compiled while the page waits for a first file, and made
 // again after a crash.
-let ready = null;
-function startModule() {
-  return createTovrik({
-    stdout: (code) => printed('stdout', code),
-    stderr: (code) => printed('stderr', code),
-  }).then((module) => {
-    module.FS.mkdir(FOLDER);
-    output = makeOutputDevice(module.FS, OUTPUT_PATH);
-    return module;
-  });
-}
+let ready = createTovrik();
+let run = null;  // the conversion under way
 
-// Standard output arrives byte by byte, so the running percentage
-// (" Transform  N % End ", rewritten after each carriage return) is passed
-// on the moment it is complete.
-function printed(stream, code) {
-  if (!run) return;
-  run[stream].push(code);
-  if (stream !== 'stdout') return;
-  if (code === 13 || code === 10) {
-    run.line = '';
-    return;
+// Part buffers not in use; a conversion that finds none waits for the page
+// to send one back.
+const spareParts = Array.from({ length: PART_BUFFERS }, () => new Uint8Array(PART_BYTES));
+let partWanted = null;
+
+function partReturned(buffer) {
+  if (partWanted) {
+    partWanted(new Uint8Array(buffer));
+    partWanted = null;
+  } else if (spareParts.length < PART_BUFFERS) {
+    spareParts.push(new Uint8Array(buffer));
   }
-  run.line += String.fromCharCode(code);
-  if (code !== 32) return;
-  const match = /^ Transform {2}(\d+) % End $/.exec(run.line);
-  if (match) postMessage({ id: run.id, type: 'progress', percent: Number(match[1]) });
 }
 
-function codeWidthOf(firstByte) {
-  return firstByte === undefined ? 0 : (firstByte << 24) >> 24;  // a signed byte
+function takePart() {
+  if (spareParts.length) return spareParts.pop();
+  return new Promise((resolve) => { partWanted = resolve; });
 }
 
-// Exact for plain files; files with FF/REV blocks give fewer frames.
-function largestWav(size, width) {
-  if (width < 3 || width > 5) return WAV_HEADER;
-  return WAV_HEADER + WAV_BYTES_PER_FRAME * Math.ceil(Math.max(0, size - RECORDER_HEADER) / width);
+function startRun(tovrik, id, name, size) {
+  if (run && run.part) spareParts.push(run.part);
+  run = { id, size, tovrik, width: 0, lastFed: false, part: null, filled: 0, convert: 0, sliceStarted: 0 };
+  tovrik.ccall('tovrikStart', null, ['string', 'number'], [name, size]);
 }
 
-// What the command line said after its banner, progress lines left out.
-function toolMessage(stdoutText, stderrText) {
-  const afterWait = stdoutText.split('Wait pls....\n').slice(1).join('');
-  const said = afterWait.split('\r')
-    .filter((part) => !/^ Transform {2}\d+ % End $/.test(part))
-    .join('').trim();
-  return [said, stderrText.trim()].filter(Boolean).join('\n');
+// Copies a block of the WAV out of the module into the part being filled;
+// a full part goes to the page.
+async function keep(pointer, size) {
+  const { tovrik } = run;
+  let offset = 0;
+  while (offset < size) {
+    if (!run.part) run.part = await takePart();
+    const count = Math.min(size - offset, PART_BYTES - run.filled);
+    run.part.set(tovrik.HEAPU8.subarray(pointer + offset, pointer + offset + count), run.filled);
+    run.filled += count;
+    offset += count;
+    if (run.filled === PART_BYTES) handOver();
+  }
 }
 
-// [reason, values] for what the command line said.
-function explain(said, size, width) {
+function handOver() {
+  const { buffer } = run.part;
+  postMessage({ id: run.id, type: 'part', buffer, length: run.filled }, [buffer]);
+  run.part = null;
+  run.filled = 0;
+}
+
+function messageOf(tovrik) {
+  const heap = tovrik.HEAPU8;
+  const start = tovrik._tovrikMessage();
+  const end = heap.indexOf(0, start);
+  return new TextDecoder().decode(heap.slice(start, end)).trim();
+}
+
+// [reason, values] for the core's refusal.
+function explain(event, size, width) {
+  if (event === TOO_LONG) {
+    const wavLimit = 4 * 1024 ** 3;
+    return ['failWavLimit', { size: { bytes: wavLimit }, duration: { seconds: (wavLimit - WAV_HEADER) / 16000 } }];
+  }
   if (size === 0) return ['failEmpty', {}];
-  if (said.includes('Unknow data format')) {
-    return width >= 1 && width <= 16 ? ['failWidth', { width }] : ['failNotWidth', { value: width }];
-  }
-  if (said.includes('the input file not existing')) return ['failOpen', {}];
-  if (said.includes('input file')) return ['failRead', {}];
-  if (said.includes('too long for one WAV file')) return ['failTooLongForWav', {}];
-  if (said.includes('Write Error')) return ['failWrite', {}];
-  return ['failConvert', {}];
+  return width >= 1 && width <= 16 ? ['failWidth', { width }] : ['failNotWidth', { value: width }];
 }
 
-function fail(id, [reason, values], said = '') {
-  postMessage({ id, type: 'failed', reason, values, toolMessage: said });
+// Steps the core until it needs more input (true) or the run is over
+// (false: the page has been told).
+async function drain() {
+  const { tovrik, id } = run;
+  for (;;) {
+    const event = tovrik._tovrikStep();
+    if (event === NEED_INPUT) {
+      if (run.lastFed) throw new Error('the converter asked for bytes after the last ones');
+      return true;
+    } else if (event === HEADER) {
+      run.width = tovrik._tovrikCodeWidth();
+    } else if (event === PROGRESS) {
+      postMessage({ id, type: 'progress', percent: tovrik._tovrikPercent() });
+    } else if (event === SAMPLES || event === FINISHED) {
+      await keep(tovrik._tovrikSamples(), tovrik._tovrikSamplesSize());
+      if (event === FINISHED) {
+        finish();
+        return false;
+      }
+    } else if (event === UNKNOWN_FORMAT || event === TOO_LONG) {
+      tovrik.checkStackCookie();
+      const [reason, values] = explain(event, run.size, run.width);
+      postMessage({ id, type: 'failed', reason, values, toolMessage: messageOf(tovrik) });
+      return false;
+    } else {
+      throw new Error(`the converter answered ${event}`);
+    }
+  }
+}
+
+function finish() {
+  const { tovrik, id } = run;
+  // The stack is fixed (1 MiB) and below it lies the core's static data: a
+  // run that overflowed it cannot be trusted, and this check aborts it (the
+  // page then says the converter stopped) instead of handing out its WAV.
+  tovrik.checkStackCookie();
+  if (run.filled) handOver();
+  const pointer = tovrik._tovrikWavHeader();
+  const header = tovrik.HEAPU8.slice(pointer, pointer + WAV_HEADER);
+  const convert = run.convert + performance.now() - run.sliceStarted;
+  postMessage({ id, type: 'done', header, timings: { convert } });
+}
+
+// Feeds one slice, as many times as the module's input area needs.
+async function feed(bytes, last) {
+  const { tovrik } = run;
+  const area = tovrik._tovrikInputArea();
+  const capacity = tovrik._tovrikInputCapacity();
+  let offset = 0;
+  do {
+    const size = Math.min(capacity, bytes.length - offset);
+    tovrik.HEAPU8.set(bytes.subarray(offset, offset + size), area);
+    offset += size;
+    run.lastFed = last && offset === bytes.length;
+    tovrik._tovrikFeed(size, run.lastFed ? 1 : 0);
+    if (!await drain()) return false;
+  } while (offset < bytes.length);
+  return true;
 }
 
 function failInBrowser(id, reason, error) {
   postMessage({ id, type: 'failed', reason, values: {}, browserMessage: String(error) });
 }
 
-async function convert(id, file) {
-  let firstBytes;
-  try {
-    firstBytes = new Uint8Array(await file.slice(0, 1).arrayBuffer());
-  } catch (error) {
-    failInBrowser(id, 'failUnreadable', error);
+async function handle(message) {
+  const { id } = message;
+  if (message.type === 'start') {
+    let tovrik;
+    try {
+      tovrik = await ready;
+    } catch (error) {
+      ready = createTovrik();
+      run = null;
+      failInBrowser(id, 'failOldBrowser', error);
+      return;
+    }
+    startRun(tovrik, id, message.name, message.size);
     return;
   }
-  const width = codeWidthOf(firstBytes[0]);
-  const wavSize = largestWav(file.size, width);
-  if (wavSize > WAV_LIMIT) {
-    fail(id, ['failTooLongForPage', {
-      size: { bytes: wavSize },
-      limit: { bytes: WAV_LIMIT },
-      duration: { seconds: (WAV_LIMIT - WAV_HEADER) / 16000 },
-      command: `Tovrik "${file.name}" "${stemOf(file.name)}.wav"`,
-    }]);
-    return;
-  }
-  const started = performance.now();
-  // The input's one copy, handed to the file system without another.
-  let input;
+  // Slices of a recording already finished, failed or given up are dropped.
+  if (!run || run.id !== id || run.done) return;
+  run.sliceStarted = performance.now();
+  let going;
   try {
-    input = new Uint8Array(await file.arrayBuffer());
+    going = await feed(new Uint8Array(message.buffer), message.last);
   } catch (error) {
-    failInBrowser(id, 'failUnreadable', error);
-    return;
-  }
-  const read = performance.now();
-
-  let tovrik;
-  try {
-    tovrik = await ready;
-  } catch (error) {
-    ready = startModule();
-    failInBrowser(id, 'failOldBrowser', error);
-    return;
-  }
-  const FS = tovrik.FS;
-  const inputPath = `${FOLDER}/${file.name}`;
-  FS.writeFile(inputPath, input, { canOwn: true });
-  FS.chdir(FOLDER);
-  output.start(wavSize);
-  run = { id, stdout: [], stderr: [], line: '' };
-  let status;
-  try {
-    status = tovrik.ccall('tovrikConvert', 'number', ['string', 'string'], [file.name, OUTPUT_PATH]);
-  } catch (error) {
-    run = null;
-    output.discard();
-    ready = startModule();  // a trapped module is not trusted again
+    run.done = true;
+    ready = createTovrik();  // a trapped module is not trusted again
     failInBrowser(id, 'failStopped', error);
     return;
   }
-  FS.unlink(inputPath);
-  const converted = performance.now();
-  const decoder = new TextDecoder();
-  const said = toolMessage(decoder.decode(new Uint8Array(run.stdout)), decoder.decode(new Uint8Array(run.stderr)));
-  run = null;
-  if (status !== 0) {
-    output.discard();
-    fail(id, explain(said, file.size, width), said);
-    return;
-  }
-  // The Blob is made here, not in the page, so the page stays responsive
-  // while the WAV is copied into it; posting a Blob copies nothing.
-  const wav = output.finish();
-  const timings = { read: read - started, convert: converted - read, wrap: performance.now() - converted };
-  postMessage({ id, type: 'done', wav, timings });
+  run.convert += performance.now() - run.sliceStarted;
+  if (going) postMessage({ id, type: 'took' });
+  else run.done = true;
 }
 
-ready = startModule();
 let queue = Promise.resolve();
 onmessage = (event) => {
-  const { id, file } = event.data;
-  queue = queue.then(() => convert(id, file)).catch((error) => {
-    run = null;
-    failInBrowser(id, 'failStopped', error);
-  });
+  // A returned part buffer may be what the conversion under way waits for.
+  if (event.data.type === 'buffer') partReturned(event.data.buffer);
+  else queue = queue.then(() => handle(event.data));
 };

@@ -1,11 +1,11 @@
-// "Download all": one ZIP of the finished WAV files, made with fflate. The
-// entries are stored as they are (decoded speech hardly shrinks), read from
-// their Blobs piece by piece, and the ZIP is gathered into Blob parts as it
-// comes, so no WAV and no ZIP is ever held whole in the page's memory.
+// "Download all": one ZIP of the finished WAV files, made with client-zip.
+// Entries are stored as they are (decoded speech hardly shrinks), read from
+// their Blobs piece by piece as the library streams the ZIP out, and the ZIP
+// is gathered into Blob parts of a few MiB as it comes, so no WAV and no ZIP
+// is ever held whole in the page's memory. Past 4 GiB the library writes
+// the ZIP64 extension, so any number of long recordings fit.
 'use strict';
 
-// ZIP files without the 64-bit extension stop at 4 GiB.
-const ZIP_LIMIT = 4 * 1024 * 1024 * 1024 - 1024 * 1024;
 const ZIP_PART_BYTES = 8 * 1024 * 1024;
 
 // Two recordings may share a stem (talk.rk and talk.vrx): the second becomes
@@ -25,41 +25,28 @@ function uniqueNames(names) {
 
 // entries: [{ name, blob }] -> a Blob holding the ZIP.
 async function zipWavs(entries) {
-  const total = entries.reduce((sum, entry) => sum + entry.blob.size, 0);
-  if (total > ZIP_LIMIT) {
-    // The page words it in the person's language.
-    throw Object.assign(new Error('zipTooLarge'), { reason: 'zipTooLarge', values: { size: { bytes: 4 * 1024 ** 3 } } });
-  }
+  const names = uniqueNames(entries.map((entry) => entry.name));
+  const members = entries.map((entry, i) => ({ name: names[i], input: entry.blob, size: entry.blob.size }));
+  const reader = clientZip.makeZip(members).getReader();
   const parts = [];
   let pending = [];
   let pendingBytes = 0;
-  let failure = null;
-  const zip = new fflate.Zip((error, chunk, final) => {
-    if (error) {
-      failure = error;
-      return;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (value) {
+      pending.push(value);
+      pendingBytes += value.byteLength;
     }
-    pending.push(chunk);
-    pendingBytes += chunk.length;
-    if (pendingBytes >= ZIP_PART_BYTES || final) {
+    if (pendingBytes >= ZIP_PART_BYTES || (done && pending.length)) {
       parts.push(new Blob(pending));
       pending = [];
       pendingBytes = 0;
+      // As for the WAV's parts: wait until the browser holds the part
+      // before the one just made, so it is never flooded; a part it could
+      // not keep stops the ZIP with the browser's reason.
+      if (parts.length >= 2) await parts.at(-2).slice(-1).arrayBuffer();
     }
-  });
-  const names = uniqueNames(entries.map((entry) => entry.name));
-  for (let i = 0; i < entries.length; i++) {
-    const member = new fflate.ZipPassThrough(names[i]);
-    zip.add(member);
-    const reader = entries[i].blob.stream().getReader();
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      member.push(value);
-    }
-    member.push(new Uint8Array(0), true);
+    if (done) break;
   }
-  zip.end();
-  if (failure) throw failure;
   return new Blob(parts, { type: 'application/zip' });
 }

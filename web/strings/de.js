@@ -17,8 +17,7 @@ TOVRIK_STRINGS.de = {
   folderLabel: 'Ordner auswählen',
   folderNote: 'Der Browser fragt vielleicht, ob die Dateien des Ordners „hochgeladen“ werden sollen: Sie bleiben auf diesem Gerät, die Seite liest sie nur.',
   resultsHeading: 'Umgewandelte Dateien',
-  footerLong: 'Sehr lange Aufnahmen, deren WAV-Datei größer als {size} wäre (etwa {duration} Ton), ' +
-    'wandeln Sie stattdessen mit der Kommandozeile um:',
+  footerCommandLine: 'Dieselbe Umwandlung gibt es auch für die Kommandozeile:',
   waiting: 'Wartet auf Umwandlung',
   converting: 'Wird umgewandelt: {percent}',
   details: '{duration} Ton ({size})',
@@ -37,25 +36,23 @@ TOVRIK_STRINGS.de = {
   downloadAll: 'Alle als eine ZIP-Datei herunterladen',
   makingZip: 'ZIP-Datei wird erstellt…',
   zipHolds: { one: '{name} enthält {count} WAV-Datei.', other: '{name} enthält {count} WAV-Dateien.' },
-  zipTooLarge: 'Zusammen sind diese WAV-Dateien größer als {size}, zu viel für eine ZIP-Datei. Laden Sie sie einzeln herunter.',
   saveAll: 'Alle in einem Ordner speichern…',
   savingInto: 'Speichern im Ordner „{folder}“: {count} gespeichert.',
   savedAs: 'Im Ordner gespeichert als {path}.',
   savedRenamed: 'Im Ordner gespeichert als {path}: Dort gab es schon eine Datei namens {name}; sie bleibt unverändert.',
   saveFailed: 'Diese WAV-Datei konnte nicht im Ordner gespeichert werden.',
+  failWavLimit: 'Diese Aufnahme enthält mehr Ton, als eine WAV-Datei fassen kann: Eine WAV-Datei endet bei {size}, ' +
+    'etwa {duration} Ton.',
+  failUnkept: 'Der Browser konnte die WAV-Datei nicht behalten: Auf diesem Gerät ist vielleicht zu wenig Arbeitsspeicher ' +
+    'oder Speicherplatz frei. Schließen Sie andere Tabs oder schaffen Sie Platz, und wählen Sie die Datei dann erneut aus.',
+  zipFailed: 'Der Browser konnte die ZIP-Datei nicht erstellen: Auf diesem Gerät ist vielleicht zu wenig Arbeitsspeicher ' +
+    'oder Speicherplatz frei. Laden Sie die WAV-Dateien stattdessen einzeln herunter.',
   failEmpty: 'Die Datei ist leer.',
   failWidth: 'Das ist keine Datei eines Diktiergeräts: Das erste Byte gibt {width}-Bit-Codes an. ' +
     'Diktiergeräte verwenden 3-, 4- oder 5-Bit-Codes.',
   failNotWidth: 'Das ist keine Datei eines Diktiergeräts: Das erste Byte ist {value} und damit keine Codebreite. ' +
     'Diktiergeräte verwenden 3-, 4- oder 5-Bit-Codes.',
-  failOpen: 'Die Datei konnte nicht geöffnet werden.',
-  failRead: 'Die Datei konnte nicht bis zum Ende gelesen werden.',
-  failTooLongForWav: 'Die Aufnahme ist zu lang für eine einzige WAV-Datei.',
-  failWrite: 'Die WAV-Datei konnte nicht vollständig geschrieben werden.',
-  failConvert: 'Die Datei konnte nicht umgewandelt werden.',
   failUnreadable: 'Der Browser konnte diese Datei nicht lesen. Wenn sie verschoben oder geändert wurde, wählen Sie sie erneut aus.',
-  failTooLongForPage: 'Diese Aufnahme ist zu lang für die Seite: Die WAV-Datei wäre {size} groß, mehr als die {limit} ' +
-    '(etwa {duration} Ton), die die Seite erzeugt. Wandeln Sie sie stattdessen mit der Kommandozeile um: {command}',
   failOldBrowser: 'Dieser Browser kann den Konverter nicht ausführen. Jeder Browser von 2023 oder neuer kann das: Bitte aktualisieren Sie ihn.',
   failStopped: 'Der Konverter wurde unerwartet beendet.',
 };

@@ -18,8 +18,7 @@ TOVRIK_STRINGS.en = {
   folderLabel: 'Choose a folder',
   folderNote: 'Your browser may ask whether to “upload” the folder\'s files: they stay on this device; the page only reads them.',
   resultsHeading: 'Converted files',
-  footerLong: 'Very long recordings, whose WAV file would pass {size} (about {duration} of sound), ' +
-    'are converted with the command line instead:',
+  footerCommandLine: 'The same conversion runs on the command line too:',
   waiting: 'Waiting to convert',
   converting: 'Converting: {percent}',
   details: '{duration} of sound, {size}',
@@ -38,23 +37,20 @@ TOVRIK_STRINGS.en = {
   downloadAll: 'Download all as one ZIP file',
   makingZip: 'Making the ZIP file…',
   zipHolds: { one: '{name} holds {count} WAV file.', other: '{name} holds {count} WAV files.' },
-  zipTooLarge: 'Together these WAV files pass {size}, too much for one ZIP file. Download them one by one.',
   saveAll: 'Save all into a folder…',
   savingInto: { one: 'Saving into the folder “{folder}”: {count} saved.', other: 'Saving into the folder “{folder}”: {count} saved.' },
   savedAs: 'Saved in the folder as {path}.',
   savedRenamed: 'Saved in the folder as {path}: a file named {name} was already there and is left as it was.',
   saveFailed: 'This WAV file could not be saved in the folder.',
+  failWavLimit: 'This recording holds more sound than one WAV file can: a WAV file stops at {size}, about {duration} of sound.',
+  failUnkept: 'The browser could not keep the WAV file: this device may be short of memory or disk space. ' +
+    'Close other tabs or free some space, then choose the file again.',
+  zipFailed: 'The browser could not make the ZIP file: this device may be short of memory or disk space. ' +
+    'Download the WAV files one by one instead.',
   failEmpty: 'The file is empty.',
   failWidth: 'This is not a recorder file: its first byte says {width}-bit codes. Recorder files use 3-, 4- or 5-bit codes.',
   failNotWidth: 'This is not a recorder file: its first byte is {value}, not a code width. Recorder files use 3-, 4- or 5-bit codes.',
-  failOpen: 'The file could not be opened.',
-  failRead: 'The file could not be read to its end.',
-  failTooLongForWav: 'The recording is too long for one WAV file.',
-  failWrite: 'The WAV file could not be written completely.',
-  failConvert: 'The file could not be converted.',
   failUnreadable: 'The browser could not read this file. If it was moved or changed, choose it again.',
-  failTooLongForPage: 'This recording is too long for the page: its WAV file would be {size}, more than the {limit} ' +
-    '(about {duration} of sound) the page makes. Convert it with the command line instead: {command}',
   failOldBrowser: 'This browser cannot run the converter. Any browser from 2023 on can: please update it.',
   failStopped: 'The converter stopped unexpectedly.',
 };

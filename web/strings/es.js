@@ -16,8 +16,7 @@ TOVRIK_STRINGS.es = {
   folderLabel: 'Elegir una carpeta',
   folderNote: 'Puede que el navegador pregunte si quieres «subir» los archivos de la carpeta: no salen de este dispositivo, la página solo los lee.',
   resultsHeading: 'Archivos convertidos',
-  footerLong: 'Las grabaciones muy largas, cuyo archivo WAV pasaría de {size} (unas {duration} de sonido), ' +
-    'se convierten con la línea de comandos:',
+  footerCommandLine: 'La misma conversión funciona también en la línea de comandos:',
   waiting: 'En espera',
   converting: 'Convirtiendo: {percent}',
   details: '{duration} de sonido, {size}',
@@ -44,7 +43,6 @@ TOVRIK_STRINGS.es = {
     many: '{name} contiene {count} de archivos WAV.',
     other: '{name} contiene {count} archivos WAV.',
   },
-  zipTooLarge: 'En total, estos archivos WAV pasan de {size}, demasiado para un solo archivo ZIP. Descárgalos uno a uno.',
   saveAll: 'Guardar todo en una carpeta…',
   savingInto: {
     one: 'Guardando en la carpeta «{folder}»: {count} guardado.',
@@ -54,19 +52,18 @@ TOVRIK_STRINGS.es = {
   savedAs: 'Guardado en la carpeta como {path}.',
   savedRenamed: 'Guardado en la carpeta como {path}: ya había un archivo llamado {name}, que se ha dejado tal cual.',
   saveFailed: 'No se pudo guardar este archivo WAV en la carpeta.',
+  failWavLimit: 'Esta grabación tiene más sonido del que cabe en un archivo WAV: un archivo WAV llega como máximo a {size}, ' +
+    'unas {duration} de sonido.',
+  failUnkept: 'El navegador no pudo guardar el archivo WAV: puede que a este dispositivo le falte memoria o espacio en disco. ' +
+    'Cierra otras pestañas o libera espacio y vuelve a elegir el archivo.',
+  zipFailed: 'El navegador no pudo crear el archivo ZIP: puede que a este dispositivo le falte memoria o espacio en disco. ' +
+    'Descarga los archivos WAV uno a uno.',
   failEmpty: 'El archivo está vacío.',
   failWidth: 'No es un archivo de grabadora: su primer byte indica códigos de {width} bits. ' +
     'Los archivos de grabadora usan códigos de 3, 4 o 5 bits.',
   failNotWidth: 'No es un archivo de grabadora: su primer byte es {value}, que no es un ancho de código. ' +
     'Los archivos de grabadora usan códigos de 3, 4 o 5 bits.',
-  failOpen: 'No se pudo abrir el archivo.',
-  failRead: 'No se pudo leer el archivo hasta el final.',
-  failTooLongForWav: 'La grabación es demasiado larga para un solo archivo WAV.',
-  failWrite: 'No se pudo escribir el archivo WAV completo.',
-  failConvert: 'No se pudo convertir el archivo.',
   failUnreadable: 'El navegador no pudo leer este archivo. Si se ha movido o cambiado, vuelve a elegirlo.',
-  failTooLongForPage: 'Esta grabación es demasiado larga para la página: su archivo WAV ocuparía {size}, más que los ' +
-    '{limit} (unas {duration} de sonido) que admite la página. Conviértela con la línea de comandos: {command}',
   failOldBrowser: 'Este navegador no puede ejecutar el conversor. Cualquier navegador de 2023 o posterior sirve: actualízalo.',
   failStopped: 'El conversor se detuvo de forma inesperada.',
 };

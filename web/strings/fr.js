@@ -19,8 +19,7 @@ TOVRIK_STRINGS.fr = {
   folderLabel: 'Choisir un dossier',
   folderNote: 'Le navigateur peut demander s’il faut «\u00a0importer\u00a0» les fichiers du dossier\u00a0: ils ne quittent pas cet appareil, la page ne fait que les lire.',
   resultsHeading: 'Fichiers convertis',
-  footerLong: 'Les enregistrements très longs, dont le fichier WAV dépasserait {size} (environ {duration} de son), ' +
-    'se convertissent plutôt avec la ligne de commande\u00a0:',
+  footerCommandLine: 'La même conversion fonctionne aussi en ligne de commande\u00a0:',
   waiting: 'En attente de conversion',
   converting: 'Conversion\u00a0: {percent}',
   details: '{duration} de son, {size}',
@@ -55,7 +54,6 @@ TOVRIK_STRINGS.fr = {
     many: '{name} contient {count} de fichiers WAV.',
     other: '{name} contient {count} fichiers WAV.',
   },
-  zipTooLarge: 'Ensemble, ces fichiers WAV dépassent {size}, c’est trop pour un seul fichier ZIP. Téléchargez-les un par un.',
   saveAll: 'Tout enregistrer dans un dossier…',
   savingInto: {
     one: 'Enregistrement dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} enregistré.',
@@ -65,19 +63,18 @@ TOVRIK_STRINGS.fr = {
   savedAs: 'Enregistré dans le dossier sous le nom {path}.',
   savedRenamed: 'Enregistré dans le dossier sous le nom {path}\u00a0: un fichier nommé {name} s’y trouvait déjà et reste tel quel.',
   saveFailed: 'Ce fichier WAV n’a pas pu être enregistré dans le dossier.',
+  failWavLimit: 'Cet enregistrement contient plus de son qu’un fichier WAV ne peut en contenir\u00a0: un fichier WAV ' +
+    's’arrête à {size}, environ {duration} de son.',
+  failUnkept: 'Le navigateur n’a pas pu conserver le fichier WAV\u00a0: cet appareil manque peut-être de mémoire ou ' +
+    'd’espace disque. Fermez d’autres onglets ou libérez de la place, puis choisissez à nouveau le fichier.',
+  zipFailed: 'Le navigateur n’a pas pu créer le fichier ZIP\u00a0: cet appareil manque peut-être de mémoire ou ' +
+    'd’espace disque. Téléchargez plutôt les fichiers WAV un par un.',
   failEmpty: 'Le fichier est vide.',
   failWidth: 'Ce n’est pas un fichier de dictaphone\u00a0: son premier octet indique des codes sur {width}\u00a0bits. ' +
     'Les fichiers de dictaphone utilisent des codes sur 3, 4 ou 5\u00a0bits.',
   failNotWidth: 'Ce n’est pas un fichier de dictaphone\u00a0: son premier octet vaut {value}, ce qui n’est pas une ' +
     'largeur de code. Les fichiers de dictaphone utilisent des codes sur 3, 4 ou 5\u00a0bits.',
-  failOpen: 'Le fichier n’a pas pu être ouvert.',
-  failRead: 'Le fichier n’a pas pu être lu jusqu’au bout.',
-  failTooLongForWav: 'L’enregistrement est trop long pour un seul fichier WAV.',
-  failWrite: 'Le fichier WAV n’a pas pu être écrit en entier.',
-  failConvert: 'Le fichier n’a pas pu être converti.',
   failUnreadable: 'Le navigateur n’a pas pu lire ce fichier. S’il a été déplacé ou modifié, choisissez-le à nouveau.',
-  failTooLongForPage: 'Cet enregistrement est trop long pour la page\u00a0: son fichier WAV ferait {size}, plus que les ' +
-    '{limit} (environ {duration} de son) que produit la page. Convertissez-le plutôt avec la ligne de commande\u00a0: {command}',
   failOldBrowser: 'Ce navigateur ne peut pas faire fonctionner le convertisseur. Tout navigateur de 2023 ou plus récent ' +
     'le peut\u00a0: mettez-le à jour.',
   failStopped: 'Le convertisseur s’est arrêté de façon inattendue.',

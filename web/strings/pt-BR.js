@@ -16,8 +16,7 @@ TOVRIK_STRINGS['pt-BR'] = {
   folderLabel: 'Escolher uma pasta',
   folderNote: 'O navegador pode perguntar se você quer “enviar” os arquivos da pasta: eles não saem deste aparelho, a página só os lê.',
   resultsHeading: 'Arquivos convertidos',
-  footerLong: 'Gravações muito longas, cujo arquivo WAV passaria de {size} (cerca de {duration} de som), ' +
-    'devem ser convertidas pela linha de comando:',
+  footerCommandLine: 'A mesma conversão também funciona pela linha de comando:',
   waiting: 'Aguardando conversão',
   converting: 'Convertendo: {percent}',
   details: '{duration} de som, {size}',
@@ -48,7 +47,6 @@ TOVRIK_STRINGS['pt-BR'] = {
     many: '{name} contém {count} de arquivos WAV.',
     other: '{name} contém {count} arquivos WAV.',
   },
-  zipTooLarge: 'Juntos, estes arquivos WAV passam de {size}, demais para um único arquivo ZIP. Baixe-os um por um.',
   saveAll: 'Salvar tudo em uma pasta…',
   savingInto: {
     one: 'Salvando na pasta “{folder}”: {count} salvo.',
@@ -58,19 +56,18 @@ TOVRIK_STRINGS['pt-BR'] = {
   savedAs: 'Salvo na pasta como {path}.',
   savedRenamed: 'Salvo na pasta como {path}: já havia um arquivo chamado {name}, que ficou como estava.',
   saveFailed: 'Não foi possível salvar este arquivo WAV na pasta.',
+  failWavLimit: 'Esta gravação tem mais som do que cabe em um arquivo WAV: um arquivo WAV vai no máximo até {size}, ' +
+    'cerca de {duration} de som.',
+  failUnkept: 'O navegador não conseguiu guardar o arquivo WAV: pode faltar memória ou espaço em disco neste aparelho. ' +
+    'Feche outras abas ou libere espaço e escolha o arquivo de novo.',
+  zipFailed: 'O navegador não conseguiu criar o arquivo ZIP: pode faltar memória ou espaço em disco neste aparelho. ' +
+    'Baixe os arquivos WAV um por um.',
   failEmpty: 'O arquivo está vazio.',
   failWidth: 'Este não é um arquivo de gravador: o primeiro byte indica códigos de {width} bits. ' +
     'Arquivos de gravador usam códigos de 3, 4 ou 5 bits.',
   failNotWidth: 'Este não é um arquivo de gravador: o primeiro byte é {value}, que não é uma largura de código. ' +
     'Arquivos de gravador usam códigos de 3, 4 ou 5 bits.',
-  failOpen: 'Não foi possível abrir o arquivo.',
-  failRead: 'Não foi possível ler o arquivo até o fim.',
-  failTooLongForWav: 'A gravação é longa demais para um único arquivo WAV.',
-  failWrite: 'Não foi possível gravar o arquivo WAV por completo.',
-  failConvert: 'Não foi possível converter o arquivo.',
   failUnreadable: 'O navegador não conseguiu ler este arquivo. Se ele foi movido ou alterado, escolha-o de novo.',
-  failTooLongForPage: 'Esta gravação é longa demais para a página: o arquivo WAV teria {size}, mais que os {limit} ' +
-    '(cerca de {duration} de som) que a página produz. Converta-a pela linha de comando: {command}',
   failOldBrowser: 'Este navegador não consegue executar o conversor. Qualquer navegador de 2023 em diante consegue: atualize-o.',
   failStopped: 'O conversor parou inesperadamente.',
 };
