@@ -62,11 +62,12 @@ OTHERS = {
     "card/.hidden": b"",
 }
 WAV_TAKEN = "card/VOICE/A/R001.wav"  # in the save folder before the page writes there
+FIRST = "first.rk"  # chosen alone before the folder is picked
 
 # Words of four letters or more the English table uses that are also words
-# of another language (French "page", German "Browser", Portuguese
-# "converter"), or the name.
-SHARED_WORDS = {"tovrik", "page", "codes", "code", "byte", "bits", "browser", "converter"}
+# of another language (French "page" and "conversion", German "Browser",
+# Portuguese "converter"), or the name.
+SHARED_WORDS = {"tovrik", "page", "conversion", "codes", "code", "byte", "bits", "browser", "converter"}
 WORD = r"[A-Za-z]{4,}"  # shorter ones ("a", "no", "in") are words in many languages
 
 
@@ -233,11 +234,18 @@ const [taken, done] = [arguments[0], arguments[arguments.length - 1]];
 
 def save_into_folder(page, tovrik, work):
     """Save all into a folder, over a loopback server, into the origin-private
-    file system. The folder is dropped, and read through its entries (as
-    Firefox and WebKit read it): the page is not given Chromium's handles."""
+    file system. A first recording is chosen and the folder picked; then the
+    recorder's folder is dropped, and read through its entries (as Firefox
+    and WebKit read it): the page is not given Chromium's handles. Each of its
+    WAVs is written as it is done, the first while the last still converts."""
     root = os.path.join(work, "save")
     make_card(root)
     expected = native_outputs(tovrik, root)
+    with open(os.path.join(root, FIRST), "wb") as f:
+        f.write(recorder(4, 4000, 18))
+    subprocess.run([tovrik, FIRST, stem(FIRST) + ".wav"], cwd=root, check=True, capture_output=True)
+    with open(os.path.join(root, stem(FIRST) + ".wav"), "rb") as f:
+        expected[stem(FIRST) + ".wav"] = f.read()
     handler = functools.partial(QuietHandler, directory=os.path.dirname(os.path.abspath(page)))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -246,10 +254,11 @@ def save_into_folder(page, tovrik, work):
         driver.get(f"http://127.0.0.1:{server.server_port}/{os.path.basename(page)}")
         ready = driver.execute_async_script(PREPARE_FOLDER, WAV_TAKEN)
         check(ready == "ready", f"the origin-private file system: {ready}")
+        driver.find_element(By.ID, "recordings").send_keys(os.path.join(root, FIRST))
+        WebDriverWait(driver, 30, 0.05).until(lambda d: d.find_element(By.ID, "save-all")).click()
+        WebDriverWait(driver, 30, 0.05).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#results li[data-saved]"))
         driver.execute_script("delete DataTransferItem.prototype.getAsFileSystemHandle")
         drop_folder(driver, os.path.join(root, "card"))
-        save = WebDriverWait(driver, 10, 0.05).until(lambda d: d.find_element(By.ID, "save-all"))
-        save.click()  # before the folder's recordings are all done
         WebDriverWait(driver, 120, 0.1).until(lambda d: len(d.find_elements(
             By.CSS_SELECTOR, '#results li[data-saved]')) == len(expected) and len(d.find_elements(
                 By.CSS_SELECTOR, '#results li[data-state="failed"]')) == len(FAILED))
