@@ -278,7 +278,9 @@ def walk_with_tab(driver):
             outline = driver.execute_script(
                 "const s = getComputedStyle(arguments[0]); return [s.outlineStyle, s.outlineWidth]", focused)
             check(outline[0] != "none" and outline[1] != "0px", f"{ident} shows no focus ring: {outline}")
-    for wanted in ["recordings", "download-all"] + [stem(n) + ".wav" for n, (_, s) in RECORDINGS.items() if s == "done"]:
+    optional = [ident for ident in ["save-all"] if driver.find_elements(By.ID, ident)]  # where the browser can
+    for wanted in ["language", "recordings", "folder", "download-all"] + optional + \
+            [stem(n) + ".wav" for n, (_, s) in RECORDINGS.items() if s == "done"]:
         check(wanted in reached, f"Tab never reaches {wanted}: {reached}")
 
 

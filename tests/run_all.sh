@@ -14,8 +14,9 @@
 #   8. the browser page, built with emscripten, in Chromium, Firefox and
 #      WebKit, from file:// and http://: its WAV files and ZIP against the
 #      command line's, its accessibility and that it makes no network
-#      request; then in Chromium a long recording (a 1.1 GiB WAV, a 4.5 GiB
-#      ZIP64) and one past 4 GiB of WAV, refused at the limit;
+#      request; then in Chromium whole folders in and out and every
+#      language, a long recording (a 1.1 GiB WAV, a 4.5 GiB ZIP64) and one
+#      past 4 GiB of WAV, refused at the limit;
 #   9. the suite built for other machines and run there: 64-bit ARM, 32-bit
 #      ARM and big-endian s390x under qemu, 32-bit x86 natively; their WAV
 #      files, messages and statuses against this build's;
@@ -121,6 +122,8 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
   NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DTOVRIK_WERROR=ON >/dev/null
   cmake --build build-web -j"$jobs"
   /usr/bin/python3 tests/browser_test.py build-web/tovrik.html build/Tovrik \
+    build-web/web/npm/node_modules build-web/browser-test
+  /usr/bin/python3 tests/browser_folders_languages_test.py build-web/tovrik.html build/Tovrik \
     build-web/web/npm/node_modules build-web/browser-test
   /usr/bin/python3 tests/browser_long_test.py build-web/tovrik.html build/Tovrik
   tested_page=$(sha256sum build-web/tovrik.html | cut -d' ' -f1)

@@ -1,18 +1,31 @@
-// The page: recordings chosen or dropped, one entry each with its progress,
-// then a player and a download link or a plain-language failure, and
-// "Download all" once two or more are done. Conversions run in the worker,
-// one at a time, so at most one input and one WAV are in flight.
+// The page: recordings chosen or dropped, files or whole folders, one entry
+// each with its progress, then a player and a download link or a
+// plain-language failure, "Download all" once two or more are done, and
+// "Save all into a folder…" where the browser can write to one.
+// Conversions run in the worker, one at a time, so at most one input and
+// one WAV are in flight. Every text comes from the language tables
+// (i18n.js); only the command line's and the browser's own messages are
+// shown as they are.
 'use strict';
 
 const picker = document.getElementById('recordings');
+const folderPicker = document.getElementById('folder');
 const resultsSection = document.getElementById('results-section');
 const results = document.getElementById('results');
 const summary = document.getElementById('summary');
 const downloadAllArea = document.getElementById('download-all-area');
 const zipStatus = document.getElementById('zip-status');
+const saveAllArea = document.getElementById('save-all-area');
+const saveStatus = document.getElementById('save-status');
 
-const recordings = [];  // { id, file, item, chosenAt, state, blob, wavName }
+// The page's language: the stored choice, else the browser's.
+i18n.use(i18n.stored() || i18n.pick(navigator.languages || [navigator.language]));
+i18n.setUpMenu(document.getElementById('language'), () => drawSummary());
+document.getElementById('language-choice').hidden = false;  // without scripts it could do nothing
+
+const recordings = [];  // { id, file, path, item, chosenAt, state, blob, wavPath }
 const waiting = [];
+let othersPassedOver = 0;  // files in chosen folders that were not recordings
 let converting = null;
 let worker = startWorker();
 let zipUrl = null;
@@ -28,21 +41,9 @@ function startWorker() {
     event.preventDefault();
     started.terminate();
     worker = startWorker();
-    if (converting) failed(converting, { message: 'The converter stopped unexpectedly.', browserMessage: event.message });
+    if (converting) failed(converting, { reason: 'failStopped', browserMessage: event.message });
   };
   return started;
-}
-
-function sizeText(bytes) {
-  if (bytes < 1024 * 1024) return `${Math.max(1, Math.round(bytes / 1024))} KiB`;
-  return `${(bytes / (1024 * 1024)).toFixed(1)} MiB`;
-}
-
-function durationText(wavBytes) {
-  const seconds = Math.round((wavBytes - 44) / 16000);
-  if (seconds < 60) return `${seconds} s`;
-  const minutes = Math.floor(seconds / 60);
-  return minutes < 60 ? `${minutes} min ${seconds % 60} s` : `${Math.floor(minutes / 60)} h ${minutes % 60} min`;
 }
 
 function element(tag, properties = {}, text = '') {
@@ -51,15 +52,18 @@ function element(tag, properties = {}, text = '') {
   return made;
 }
 
-function addRecording(file, chosenAt) {
-  const recording = { id: recordings.length + 1, file, chosenAt, state: 'converting' };
+// path: the recording's place within its chosen folder, or its own name.
+function addRecording(file, path, chosenAt) {
+  const recording = { id: recordings.length + 1, file, path, chosenAt, state: 'converting' };
   const item = element('li');
-  item.dataset.recording = file.name;
+  item.dataset.recording = path;
   item.dataset.state = 'converting';
   const progressId = `progress-${recording.id}`;
-  const label = element('label', { htmlFor: progressId, className: 'progress-label' }, 'Waiting to convert');
+  const label = i18n.show(element('label', { htmlFor: progressId, className: 'progress-label' }), 'waiting');
   const progress = element('progress', { id: progressId, max: 100, value: 0 });
-  item.append(element('h3', {}, file.name), label, progress);
+  const heading = element('h3');
+  heading.append(element('bdi', {}, path));  // a name keeps its own direction
+  item.append(heading, label, progress);
   Object.assign(recording, { item, label, progress });
   recordings.push(recording);
   results.append(item);
@@ -73,12 +77,11 @@ function addRecording(file, chosenAt) {
 // the page reads the next; at most SLICES_AHEAD wait for it.
 const SLICE_BYTES = 4 * 1024 * 1024;
 const SLICES_AHEAD = 2;
-const UNREADABLE = 'The browser could not read this file. If it was moved or changed, choose it again.';
 
 function next() {
   if (converting || waiting.length === 0) return;
   converting = waiting.shift();
-  converting.label.textContent = 'Converting: 0 %';
+  i18n.show(converting.label, 'converting', { percent: { percent: 0 } });
   const { id, file } = converting;
   Object.assign(converting, { parts: [], partsTime: 0, partsInFlight: 0, heldBuffers: [], allHeld: Promise.resolve() });
   worker.postMessage({ type: 'start', id, name: file.name, size: file.size });
@@ -102,7 +105,7 @@ async function feed(recording) {
       // only reading it tells that from an empty file.
       buffer = await (file.size === 0 ? file : file.slice(offset, end)).arrayBuffer();
     } catch (error) {
-      if (recording === converting) failed(recording, { message: UNREADABLE, browserMessage: String(error) });
+      if (recording === converting) failed(recording, { reason: 'failUnreadable', browserMessage: String(error) });
       return;
     }
     if (recording !== converting) return;
@@ -125,7 +128,7 @@ function received(message) {
   } else if (message.type === 'progress') {
     const percent = Math.min(100, message.percent);
     recording.progress.value = percent;
-    recording.label.textContent = `Converting: ${percent} %`;
+    i18n.show(recording.label, 'converting', { percent: { percent } });
   } else if (message.type === 'done') {
     recording.allHeld.then(() => done(recording, message), () => {});
   } else {
@@ -142,9 +145,6 @@ function received(message) {
 // does past 500 MiB in its first seconds). A part it could not keep fails
 // the recording here, and the link appears only once every part is held.
 const PARTS_IN_FLIGHT = 8;
-const UNKEPT = 'The browser could not keep the WAV file: this device may be short of memory or disk space. ' +
-  'Close other tabs or free some space, then choose the file again.';
-
 function giveBack(buffer) {
   worker.postMessage({ type: 'buffer', buffer }, [buffer]);
 }
@@ -167,7 +167,7 @@ function keepPart(recording, message) {
     if (recording.heldBuffers.length) giveBack(recording.heldBuffers.shift());
   }, (error) => {
     recording.heldBuffers.splice(0).forEach(giveBack);
-    if (recording === converting) failed(recording, { message: UNKEPT, browserMessage: String(error) });
+    if (recording === converting) failed(recording, { reason: 'failUnkept', browserMessage: String(error) });
     throw error;
   });
   recording.allHeld = Promise.all([recording.allHeld, held]);
@@ -177,21 +177,26 @@ function done(recording, message) {
   const blob = new Blob([message.header, ...recording.parts], { type: 'audio/wav' });
   recording.parts = [];
   const url = URL.createObjectURL(blob);
-  const wavName = `${stemOf(recording.file.name)}.wav`;
+  const wavPath = wavPathOf(recording.path);
+  const wavName = wavPath.slice(wavPath.lastIndexOf('/') + 1);
   const { item } = recording;
   recording.label.remove();
   recording.progress.remove();
-  const audio = element('audio', { controls: true, preload: 'metadata', src: url });
-  audio.setAttribute('aria-label', `Play ${wavName}`);
-  const link = element('a', { href: url, download: wavName }, `Download ${wavName}`);
-  const details = blob.size > 44
-    ? `${durationText(blob.size)} of sound, ${sizeText(blob.size)}`
-    : 'This recording holds no sound: the WAV file is empty.';
+  const audio = i18n.show(element('audio', { controls: true, preload: 'metadata', src: url }),
+    'play', { name: wavName }, 'aria-label');
+  const link = i18n.show(element('a', { href: url, download: wavName }), 'download', { name: wavName });
+  const details = element('p', { className: 'details' });
+  if (blob.size > 44) {
+    i18n.show(details, 'details', { duration: { seconds: (blob.size - 44) / 16000 }, size: { bytes: blob.size } });
+  } else {
+    i18n.show(details, 'noSound');
+  }
   const linkLine = element('p');
   linkLine.append(link);
-  item.append(element('p', { className: 'details' }, details), audio, linkLine);
-  Object.assign(recording, { state: 'done', blob, wavName });
+  item.append(details, audio, linkLine);
+  Object.assign(recording, { state: 'done', blob, wavPath });
   item.dataset.state = 'done';
+  if (saveFolder) queueSave(saveFolder, recording);
   const ready = performance.now();
   recordTimings(recording, { ...message.timings, parts: recording.partsTime }, ready);
   finished();
@@ -203,15 +208,11 @@ function failed(recording, message) {
   recording.progress.remove();
   recording.parts = [];
   if (recording.sliceTaken) recording.sliceTaken();  // its reading loop ends
-  item.append(element('p', { className: 'problem' }, message.message));
+  item.append(i18n.show(element('p', { className: 'problem' }), message.reason, message.values));
   const [who, words] = message.toolMessage
-    ? ['The command line says: ', message.toolMessage]
-    : ['The browser says: ', message.browserMessage];
-  if (words) {
-    const said = element('p', { className: 'tool-message' }, who);
-    said.append(element('samp', {}, words));
-    item.append(said);
-  }
+    ? ['commandLineSays', message.toolMessage]
+    : ['browserSays', message.browserMessage];
+  if (words) item.append(theirWords(who, words));
   recording.state = 'failed';
   item.dataset.state = 'failed';
   finished();
@@ -228,30 +229,64 @@ function recordTimings(recording, timings, ready) {
   performance.measure(`tovrik parts ${name}`, { start: recording.chosenAt, duration: timings.parts });
 }
 
+// "The command line says: …" or "The browser says: …": their own words, as
+// they said them, in their own direction.
+function theirWords(who, words) {
+  const line = element('p', { className: 'tool-message' });
+  line.append(i18n.show(element('span'), who), ' ', element('samp', { dir: 'auto' }, words));
+  return line;
+}
+
 function finished() {
   converting = null;
-  const count = (state) => recordings.filter((r) => r.state === state).length;
-  const doneCount = count('done');
-  const parts = [`${doneCount} converted`];
-  if (count('failed')) parts.push(`${count('failed')} could not be converted`);
-  if (waiting.length) parts.push(`${waiting.length} still to go`);
-  summary.textContent = parts.join(', ') + '.';
+  const doneCount = recordings.filter((r) => r.state === 'done').length;
+  summaryStarted = true;
+  drawSummary();
   if (doneCount >= 2 && downloadAllArea.hidden) showDownloadAll();
   next();
 }
 
-function choose(files, chosenAt) {
-  if (files.length === 0) return;
+// "Converting 5 files." at first, then "3 converted, 1 could not be
+// converted, 1 still to go, 12 other files were not recordings."
+let summaryStarted = false;
+function drawSummary() {
+  if (resultsSection.hidden) return;
+  const count = (state) => recordings.filter((r) => r.state === state).length;
+  if (!summaryStarted) {
+    summary.textContent = i18n.t('convertingCount', { count: waiting.length + (converting ? 1 : 0) });
+    return;
+  }
+  const parts = [i18n.t('summaryConverted', { count: count('done') })];
+  if (count('failed')) parts.push(i18n.t('summaryFailed', { count: count('failed') }));
+  const toGo = waiting.length + (converting ? 1 : 0);
+  if (toGo) parts.push(i18n.t('summaryToGo', { count: toGo }));
+  if (othersPassedOver) parts.push(i18n.t('summaryOthers', { count: othersPassedOver }));
+  const sentence = parts.join(i18n.t('listSeparator')) + i18n.t('sentenceEnd');
+  summary.textContent = sentence.charAt(0).toLocaleUpperCase(i18n.language) + sentence.slice(1);
+}
+
+// found: { recordings: [{ file, path }], others } (folders.js).
+function choose(found, chosenAt) {
+  if (found.recordings.length === 0 && found.others === 0) return;
   resultsSection.hidden = false;
-  for (const file of files) addRecording(file, chosenAt);
-  summary.textContent = `Converting ${waiting.length} file${waiting.length === 1 ? '' : 's'}.`;
+  if (canSaveIntoFolder() && saveAllArea.hidden) showSaveAll();
+  othersPassedOver += found.others;
+  for (const { file, path } of found.recordings) addRecording(file, path, chosenAt);
+  if (found.recordings.length === 0) summaryStarted = true;  // nothing to wait for
+  drawSummary();
   next();
 }
 
 picker.addEventListener('change', (event) => {
   const files = Array.from(picker.files);
   picker.value = '';  // the same file may be chosen again
-  choose(files, event.timeStamp);
+  choose(fromChosenFiles(files), event.timeStamp);
+});
+
+folderPicker.addEventListener('change', (event) => {
+  const files = Array.from(folderPicker.files);
+  folderPicker.value = '';
+  choose(fromFolderInput(files), event.timeStamp);
 });
 
 // Dropped files anywhere on the page; the browser must not open them itself.
@@ -263,13 +298,18 @@ document.addEventListener('dragleave', () => document.body.classList.remove('dra
 document.addEventListener('drop', (event) => {
   event.preventDefault();
   document.body.classList.remove('dragging');
-  choose(Array.from(event.dataTransfer.files), event.timeStamp);
+  // Dropped folders are read after the event, from what it gave
+  // (folders.js); should that fail, the dropped files alone are taken.
+  const files = Array.from(event.dataTransfer.files);
+  fromDrop(takeDrop(event.dataTransfer))
+    .catch(() => fromChosenFiles(files))
+    .then((found) => choose(found, event.timeStamp));
 });
 
 // "Download all" exists only once two files are done, and stays: the count
 // of finished files never falls.
 function showDownloadAll() {
-  const button = element('button', { type: 'button', id: 'download-all' }, 'Download all as one ZIP file');
+  const button = i18n.show(element('button', { type: 'button', id: 'download-all' }), 'downloadAll');
   button.addEventListener('click', () => downloadZip(button));
   downloadAllArea.prepend(button);
   downloadAllArea.hidden = false;
@@ -283,21 +323,80 @@ async function downloadZip(button) {
   zipping = true;
   button.setAttribute('aria-busy', 'true');
   const finishedOnes = recordings.filter((r) => r.state === 'done');
-  zipStatus.textContent = 'Making the ZIP file…';
+  i18n.show(zipStatus, 'makingZip');
   try {
-    const zip = await zipWavs(finishedOnes.map((r) => ({ name: r.wavName, blob: r.blob })));
+    // The folders ride along inside the ZIP: unpacked, the WAVs lie as
+    // their recordings did.
+    const zip = await zipWavs(finishedOnes.map((r) => ({ name: r.wavPath, blob: r.blob })));
     if (zipUrl) URL.revokeObjectURL(zipUrl);
     zipUrl = URL.createObjectURL(zip);
     const link = element('a', { href: zipUrl, download: 'recordings.zip', hidden: true });
     document.body.append(link);
     link.click();
     link.remove();
-    zipStatus.textContent = `recordings.zip holds ${finishedOnes.length} WAV files.`;
+    i18n.show(zipStatus, 'zipHolds', { name: 'recordings.zip', count: finishedOnes.length });
   } catch (error) {
-    zipStatus.textContent = 'The browser could not make the ZIP file: this device may be short of memory or ' +
-      `disk space. Download the WAV files one by one instead. The browser says: ${error}`;
+    delete zipStatus.dataset.i18n;
+    zipStatus.replaceChildren(i18n.show(element('span'), 'zipFailed'), ' ',
+      ...theirWords('browserSays', String(error)).childNodes);
   } finally {
     zipping = false;
     button.removeAttribute('aria-busy');
+  }
+}
+
+// "Save all into a folder…": once a folder is picked, every WAV done and to
+// come is written there, one at a time; picking again starts over in the
+// new folder.
+let saveFolder = null;  // { handle, saved }
+let saving = Promise.resolve();
+
+function showSaveAll() {
+  const button = i18n.show(element('button', { type: 'button', id: 'save-all' }), 'saveAll');
+  button.addEventListener('click', () => chooseSaveFolder());
+  saveAllArea.prepend(button);
+  saveAllArea.hidden = false;
+}
+
+let picking = false;
+async function chooseSaveFolder() {
+  if (picking) return;
+  picking = true;
+  try {
+    const handle = await pickFolder();
+    if (!handle) return;
+    saveFolder = { handle, saved: 0 };
+    i18n.show(saveStatus, 'savingInto', { folder: handle.name, count: 0 });
+    for (const recording of recordings) if (recording.state === 'done') queueSave(saveFolder, recording);
+  } catch (error) {
+    delete saveStatus.dataset.i18n;
+    saveStatus.replaceChildren(...theirWords('browserSays', String(error)).childNodes);
+  } finally {
+    picking = false;
+  }
+}
+
+function queueSave(folder, recording) {
+  saving = saving.then(() => saveOne(folder, recording));
+}
+
+async function saveOne(folder, recording) {
+  const note = recording.saveNote || element('p', { className: 'save-note' });
+  recording.saveNote = note;
+  recording.item.append(note);
+  try {
+    const path = await saveInto(folder.handle, recording.wavPath, recording.blob);
+    folder.saved++;
+    if (path === recording.wavPath) {
+      i18n.show(note, 'savedAs', { path });
+    } else {
+      i18n.show(note, 'savedRenamed', { path, name: recording.wavPath.slice(recording.wavPath.lastIndexOf('/') + 1) });
+    }
+    recording.item.dataset.saved = path;
+    if (folder === saveFolder) i18n.show(saveStatus, 'savingInto', { folder: folder.handle.name, count: folder.saved });
+  } catch (error) {
+    i18n.show(note, 'saveFailed');
+    note.after(theirWords('browserSays', String(error)));
+    recording.item.dataset.saved = '';
   }
 }

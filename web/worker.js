@@ -10,9 +10,11 @@
 // { id, type: 'part', buffer, length } for each part of the WAV's samples in
 // order (the page sends the buffer back: { type: 'buffer', buffer }), then
 // { id, type: 'done', header, timings } with the WAV's 44-byte header, or
-// { id, type: 'failed', message, toolMessage } when the converter refused
-// the file, or { id, type: 'failed', message, browserMessage } when the
-// browser did.
+// { id, type: 'failed', reason, values, toolMessage } when the converter
+// refused the file, or { id, type: 'failed', reason, values, browserMessage }
+// when the browser did. The reason is the key of the page's plain-language
+// text, values fill it in: the page knows the person's language, the worker
+// does not.
 //
 // Memory stays flat whatever the length: the converter's buffers are fixed,
 // and the WAV's blocks are gathered into a few part buffers of 4 MiB that go
@@ -97,14 +99,14 @@ function messageOf(tovrik) {
   return new TextDecoder().decode(heap.slice(start, end)).trim();
 }
 
+// [reason, values] for the core's refusal.
 function explain(event, size, width) {
   if (event === TOO_LONG) {
-    return 'This recording holds more sound than one WAV file can: a WAV file stops at 4 GiB, ' +
-      'about 74 hours of sound.';
+    const wavLimit = 4 * 1024 ** 3;
+    return ['failWavLimit', { size: { bytes: wavLimit }, duration: { seconds: (wavLimit - WAV_HEADER) / 16000 } }];
   }
-  if (size === 0) return 'The file is empty.';
-  const saying = width >= 1 && width <= 16 ? `says ${width}-bit codes` : `is ${width}, not a code width`;
-  return `This is not a recorder file: its first byte ${saying}. Recorder files use 3-, 4- or 5-bit codes.`;
+  if (size === 0) return ['failEmpty', {}];
+  return width >= 1 && width <= 16 ? ['failWidth', { width }] : ['failNotWidth', { value: width }];
 }
 
 // Steps the core until it needs more input (true) or the run is over
@@ -128,7 +130,8 @@ async function drain() {
       }
     } else if (event === UNKNOWN_FORMAT || event === TOO_LONG) {
       tovrik.checkStackCookie();
-      postMessage({ id, type: 'failed', message: explain(event, run.size, run.width), toolMessage: messageOf(tovrik) });
+      const [reason, values] = explain(event, run.size, run.width);
+      postMessage({ id, type: 'failed', reason, values, toolMessage: messageOf(tovrik) });
       return false;
     } else {
       throw new Error(`the converter answered ${event}`);
@@ -166,8 +169,8 @@ async function feed(bytes, last) {
   return true;
 }
 
-function failInBrowser(id, message, error) {
-  postMessage({ id, type: 'failed', message, browserMessage: String(error) });
+function failInBrowser(id, reason, error) {
+  postMessage({ id, type: 'failed', reason, values: {}, browserMessage: String(error) });
 }
 
 async function handle(message) {
@@ -179,7 +182,7 @@ async function handle(message) {
     } catch (error) {
       ready = createTovrik();
       run = null;
-      failInBrowser(id, 'This browser cannot run the converter. Any browser from 2023 on can: please update it.', error);
+      failInBrowser(id, 'failOldBrowser', error);
       return;
     }
     startRun(tovrik, id, message.name, message.size);
@@ -194,7 +197,7 @@ async function handle(message) {
   } catch (error) {
     run.done = true;
     ready = createTovrik();  // a trapped module is not trusted again
-    failInBrowser(id, 'The converter stopped unexpectedly.', error);
+    failInBrowser(id, 'failStopped', error);
     return;
   }
   run.convert += performance.now() - run.sliceStarted;

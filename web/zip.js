@@ -9,7 +9,7 @@
 const ZIP_PART_BYTES = 8 * 1024 * 1024;
 
 // Two recordings may share a stem (talk.rk and talk.vrx): the second becomes
-// "talk (2).wav" inside the ZIP.
+// "talk (2).wav" inside the ZIP. Names may hold folders ("card/A/talk.wav").
 function uniqueNames(names) {
   const seen = new Set();
   return names.map((name) => {

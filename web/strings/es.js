@@ -1,0 +1,69 @@
+// The page's texts in Spanish; the keys and placeholders follow en.js.
+'use strict';
+var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
+TOVRIK_STRINGS.es = {
+  languageName: 'Español',
+  direction: 'ltr',
+  title: 'Tovrik: archivos de grabadora a WAV',
+  languageLabel: 'Idioma',
+  intro: 'Convierte los archivos .rk y .vrx de la grabadora de voz en archivos WAV que se pueden reproducir en cualquier parte.',
+  privacy: 'Todo ocurre en este dispositivo: no se sube nada y la página funciona sin conexión.',
+  chooseHeading: 'Elegir grabaciones',
+  chooseHelp: 'Elige uno o varios archivos o una carpeta entera, o arrástralos a cualquier parte de esta página. ' +
+    'En una carpeta se convierten todos los archivos .rk y .vrx, también los de sus subcarpetas. ' +
+    'Conserva el nombre que la grabadora dio a cada archivo: el nombre indica si el archivo contiene bloques de avance rápido.',
+  filesLabel: 'Grabaciones que convertir',
+  folderLabel: 'Elegir una carpeta',
+  folderNote: 'Puede que el navegador pregunte si quieres «subir» los archivos de la carpeta: no salen de este dispositivo, la página solo los lee.',
+  resultsHeading: 'Archivos convertidos',
+  footerCommandLine: 'La misma conversión funciona también en la línea de comandos:',
+  waiting: 'En espera',
+  converting: 'Convirtiendo: {percent}',
+  details: '{duration} de sonido, {size}',
+  noSound: 'Esta grabación no contiene sonido: el archivo WAV está vacío.',
+  play: 'Reproducir {name}',
+  download: 'Descargar {name}',
+  commandLineSays: 'La línea de comandos dice:',
+  browserSays: 'El navegador dice:',
+  convertingCount: { one: 'Convirtiendo {count} archivo.', many: 'Convirtiendo {count} de archivos.', other: 'Convirtiendo {count} archivos.' },
+  summaryConverted: { one: '{count} convertido', many: '{count} convertidos', other: '{count} convertidos' },
+  summaryFailed: { one: '{count} no se pudo convertir', many: '{count} no se pudieron convertir', other: '{count} no se pudieron convertir' },
+  summaryToGo: { one: 'falta {count}', many: 'faltan {count}', other: 'faltan {count}' },
+  summaryOthers: {
+    one: 'otro archivo no era una grabación',
+    many: 'otros {count} de archivos no eran grabaciones',
+    other: 'otros {count} archivos no eran grabaciones',
+  },
+  listSeparator: ', ',
+  sentenceEnd: '.',
+  downloadAll: 'Descargar todo en un archivo ZIP',
+  makingZip: 'Creando el archivo ZIP…',
+  zipHolds: {
+    one: '{name} contiene {count} archivo WAV.',
+    many: '{name} contiene {count} de archivos WAV.',
+    other: '{name} contiene {count} archivos WAV.',
+  },
+  saveAll: 'Guardar todo en una carpeta…',
+  savingInto: {
+    one: 'Guardando en la carpeta «{folder}»: {count} guardado.',
+    many: 'Guardando en la carpeta «{folder}»: {count} guardados.',
+    other: 'Guardando en la carpeta «{folder}»: {count} guardados.',
+  },
+  savedAs: 'Guardado en la carpeta como {path}.',
+  savedRenamed: 'Guardado en la carpeta como {path}: ya había un archivo llamado {name}, que se ha dejado tal cual.',
+  saveFailed: 'No se pudo guardar este archivo WAV en la carpeta.',
+  failWavLimit: 'Esta grabación tiene más sonido del que cabe en un archivo WAV: un archivo WAV llega como máximo a {size}, ' +
+    'unas {duration} de sonido.',
+  failUnkept: 'El navegador no pudo guardar el archivo WAV: puede que a este dispositivo le falte memoria o espacio en disco. ' +
+    'Cierra otras pestañas o libera espacio y vuelve a elegir el archivo.',
+  zipFailed: 'El navegador no pudo crear el archivo ZIP: puede que a este dispositivo le falte memoria o espacio en disco. ' +
+    'Descarga los archivos WAV uno a uno.',
+  failEmpty: 'El archivo está vacío.',
+  failWidth: 'No es un archivo de grabadora: su primer byte indica códigos de {width} bits. ' +
+    'Los archivos de grabadora usan códigos de 3, 4 o 5 bits.',
+  failNotWidth: 'No es un archivo de grabadora: su primer byte es {value}, que no es un ancho de código. ' +
+    'Los archivos de grabadora usan códigos de 3, 4 o 5 bits.',
+  failUnreadable: 'El navegador no pudo leer este archivo. Si se ha movido o cambiado, vuelve a elegirlo.',
+  failOldBrowser: 'Este navegador no puede ejecutar el conversor. Cualquier navegador de 2023 o posterior sirve: actualízalo.',
+  failStopped: 'El conversor se detuvo de forma inesperada.',
+};

@@ -1,0 +1,81 @@
+// The page's texts in French; the keys and placeholders follow en.js. A
+// no-break space (\u00a0) comes before the colon and inside the guillemets,
+// as French typography wants.
+'use strict';
+var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
+TOVRIK_STRINGS.fr = {
+  languageName: 'Français',
+  direction: 'ltr',
+  title: 'Tovrik\u00a0: fichiers de dictaphone en WAV',
+  languageLabel: 'Langue',
+  intro: 'Transforme les fichiers .rk et .vrx du dictaphone en fichiers WAV lisibles partout.',
+  privacy: 'Tout se passe sur cet appareil\u00a0: rien n’est envoyé, et la page fonctionne sans connexion.',
+  chooseHeading: 'Choisir des enregistrements',
+  chooseHelp: 'Choisissez un ou plusieurs fichiers ou un dossier entier, ou déposez-les n’importe où sur cette page. ' +
+    'Pour un dossier, tous les fichiers .rk et .vrx sont convertis, sous-dossiers compris. ' +
+    'Gardez le nom que le dictaphone a donné à chaque fichier\u00a0: c’est le nom qui indique si le fichier ' +
+    'contient des blocs d’avance rapide.',
+  filesLabel: 'Enregistrements à convertir',
+  folderLabel: 'Choisir un dossier',
+  folderNote: 'Le navigateur peut demander s’il faut «\u00a0importer\u00a0» les fichiers du dossier\u00a0: ils ne quittent pas cet appareil, la page ne fait que les lire.',
+  resultsHeading: 'Fichiers convertis',
+  footerCommandLine: 'La même conversion fonctionne aussi en ligne de commande\u00a0:',
+  waiting: 'En attente de conversion',
+  converting: 'Conversion\u00a0: {percent}',
+  details: '{duration} de son, {size}',
+  noSound: 'Cet enregistrement ne contient aucun son\u00a0: le fichier WAV est vide.',
+  play: 'Écouter {name}',
+  download: 'Télécharger {name}',
+  commandLineSays: 'La ligne de commande indique\u00a0:',
+  browserSays: 'Le navigateur indique\u00a0:',
+  convertingCount: {
+    one: 'Conversion de {count} fichier.',
+    many: 'Conversion de {count} de fichiers.',
+    other: 'Conversion de {count} fichiers.',
+  },
+  summaryConverted: { one: '{count} converti', many: '{count} convertis', other: '{count} convertis' },
+  summaryFailed: {
+    one: '{count} n’a pas pu être converti',
+    many: '{count} n’ont pas pu être convertis',
+    other: '{count} n’ont pas pu être convertis',
+  },
+  summaryToGo: 'encore {count} à convertir',
+  summaryOthers: {
+    one: '{count} autre fichier n’était pas un enregistrement',
+    many: '{count} d’autres fichiers n’étaient pas des enregistrements',
+    other: '{count} autres fichiers n’étaient pas des enregistrements',
+  },
+  listSeparator: ', ',
+  sentenceEnd: '.',
+  downloadAll: 'Tout télécharger dans un fichier ZIP',
+  makingZip: 'Création du fichier ZIP…',
+  zipHolds: {
+    one: '{name} contient {count} fichier WAV.',
+    many: '{name} contient {count} de fichiers WAV.',
+    other: '{name} contient {count} fichiers WAV.',
+  },
+  saveAll: 'Tout enregistrer dans un dossier…',
+  savingInto: {
+    one: 'Enregistrement dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} enregistré.',
+    many: 'Enregistrement dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} enregistrés.',
+    other: 'Enregistrement dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} enregistrés.',
+  },
+  savedAs: 'Enregistré dans le dossier sous le nom {path}.',
+  savedRenamed: 'Enregistré dans le dossier sous le nom {path}\u00a0: un fichier nommé {name} s’y trouvait déjà et reste tel quel.',
+  saveFailed: 'Ce fichier WAV n’a pas pu être enregistré dans le dossier.',
+  failWavLimit: 'Cet enregistrement contient plus de son qu’un fichier WAV ne peut en contenir\u00a0: un fichier WAV ' +
+    's’arrête à {size}, environ {duration} de son.',
+  failUnkept: 'Le navigateur n’a pas pu conserver le fichier WAV\u00a0: cet appareil manque peut-être de mémoire ou ' +
+    'd’espace disque. Fermez d’autres onglets ou libérez de la place, puis choisissez à nouveau le fichier.',
+  zipFailed: 'Le navigateur n’a pas pu créer le fichier ZIP\u00a0: cet appareil manque peut-être de mémoire ou ' +
+    'd’espace disque. Téléchargez plutôt les fichiers WAV un par un.',
+  failEmpty: 'Le fichier est vide.',
+  failWidth: 'Ce n’est pas un fichier de dictaphone\u00a0: son premier octet indique des codes sur {width}\u00a0bits. ' +
+    'Les fichiers de dictaphone utilisent des codes sur 3, 4 ou 5\u00a0bits.',
+  failNotWidth: 'Ce n’est pas un fichier de dictaphone\u00a0: son premier octet vaut {value}, ce qui n’est pas une ' +
+    'largeur de code. Les fichiers de dictaphone utilisent des codes sur 3, 4 ou 5\u00a0bits.',
+  failUnreadable: 'Le navigateur n’a pas pu lire ce fichier. S’il a été déplacé ou modifié, choisissez-le à nouveau.',
+  failOldBrowser: 'Ce navigateur ne peut pas faire fonctionner le convertisseur. Tout navigateur de 2023 ou plus récent ' +
+    'le peut\u00a0: mettez-le à jour.',
+  failStopped: 'Le convertisseur s’est arrêté de façon inattendue.',
+};

@@ -1,0 +1,73 @@
+// The page's texts in Portuguese (Brazil); the keys and placeholders follow en.js.
+'use strict';
+var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
+TOVRIK_STRINGS['pt-BR'] = {
+  languageName: 'Português (Brasil)',
+  direction: 'ltr',
+  title: 'Tovrik: arquivos do gravador para WAV',
+  languageLabel: 'Idioma',
+  intro: 'Converte os arquivos .rk e .vrx do gravador de voz em arquivos WAV que tocam em qualquer lugar.',
+  privacy: 'Tudo acontece neste aparelho: nada é enviado, e a página funciona sem internet.',
+  chooseHeading: 'Escolher gravações',
+  chooseHelp: 'Escolha um ou mais arquivos ou uma pasta inteira, ou arraste-os para qualquer parte desta página. ' +
+    'Em uma pasta, todos os arquivos .rk e .vrx são convertidos, inclusive os das subpastas. ' +
+    'Mantenha o nome que o gravador deu a cada arquivo: é pelo nome que se sabe se o arquivo tem blocos de avanço rápido.',
+  filesLabel: 'Gravações para converter',
+  folderLabel: 'Escolher uma pasta',
+  folderNote: 'O navegador pode perguntar se você quer “enviar” os arquivos da pasta: eles não saem deste aparelho, a página só os lê.',
+  resultsHeading: 'Arquivos convertidos',
+  footerCommandLine: 'A mesma conversão também funciona pela linha de comando:',
+  waiting: 'Aguardando conversão',
+  converting: 'Convertendo: {percent}',
+  details: '{duration} de som, {size}',
+  noSound: 'Esta gravação não tem som: o arquivo WAV está vazio.',
+  play: 'Reproduzir {name}',
+  download: 'Baixar {name}',
+  commandLineSays: 'A linha de comando diz:',
+  browserSays: 'O navegador diz:',
+  convertingCount: { one: 'Convertendo {count} arquivo.', many: 'Convertendo {count} de arquivos.', other: 'Convertendo {count} arquivos.' },
+  summaryConverted: { one: '{count} convertido', many: '{count} convertidos', other: '{count} convertidos' },
+  summaryFailed: {
+    one: '{count} não pôde ser convertido',
+    many: '{count} não puderam ser convertidos',
+    other: '{count} não puderam ser convertidos',
+  },
+  summaryToGo: { one: 'falta {count}', many: 'faltam {count}', other: 'faltam {count}' },
+  summaryOthers: {
+    one: 'outro arquivo não era uma gravação',
+    many: 'outros {count} de arquivos não eram gravações',
+    other: 'outros {count} arquivos não eram gravações',
+  },
+  listSeparator: ', ',
+  sentenceEnd: '.',
+  downloadAll: 'Baixar tudo em um arquivo ZIP',
+  makingZip: 'Criando o arquivo ZIP…',
+  zipHolds: {
+    one: '{name} contém {count} arquivo WAV.',
+    many: '{name} contém {count} de arquivos WAV.',
+    other: '{name} contém {count} arquivos WAV.',
+  },
+  saveAll: 'Salvar tudo em uma pasta…',
+  savingInto: {
+    one: 'Salvando na pasta “{folder}”: {count} salvo.',
+    many: 'Salvando na pasta “{folder}”: {count} salvos.',
+    other: 'Salvando na pasta “{folder}”: {count} salvos.',
+  },
+  savedAs: 'Salvo na pasta como {path}.',
+  savedRenamed: 'Salvo na pasta como {path}: já havia um arquivo chamado {name}, que ficou como estava.',
+  saveFailed: 'Não foi possível salvar este arquivo WAV na pasta.',
+  failWavLimit: 'Esta gravação tem mais som do que cabe em um arquivo WAV: um arquivo WAV vai no máximo até {size}, ' +
+    'cerca de {duration} de som.',
+  failUnkept: 'O navegador não conseguiu guardar o arquivo WAV: pode faltar memória ou espaço em disco neste aparelho. ' +
+    'Feche outras abas ou libere espaço e escolha o arquivo de novo.',
+  zipFailed: 'O navegador não conseguiu criar o arquivo ZIP: pode faltar memória ou espaço em disco neste aparelho. ' +
+    'Baixe os arquivos WAV um por um.',
+  failEmpty: 'O arquivo está vazio.',
+  failWidth: 'Este não é um arquivo de gravador: o primeiro byte indica códigos de {width} bits. ' +
+    'Arquivos de gravador usam códigos de 3, 4 ou 5 bits.',
+  failNotWidth: 'Este não é um arquivo de gravador: o primeiro byte é {value}, que não é uma largura de código. ' +
+    'Arquivos de gravador usam códigos de 3, 4 ou 5 bits.',
+  failUnreadable: 'O navegador não conseguiu ler este arquivo. Se ele foi movido ou alterado, escolha-o de novo.',
+  failOldBrowser: 'Este navegador não consegue executar o conversor. Qualquer navegador de 2023 em diante consegue: atualize-o.',
+  failStopped: 'O conversor parou inesperadamente.',
+};
