@@ -204,7 +204,10 @@ def check_entries(observed, where):
     progress = seen["long.rk"]["progress"]
     check(len(progress) >= 20 and progress == sorted(progress) and progress[-1] == 100,
           f"{where}: long.rk's progress moved live: {progress}")
-    check(observed["violations"] == [], f"{where}: the policy refused {observed['violations']}")
+    # Over http:// a browser may ask for /favicon.ico on its own; img-src
+    # 'none' refuses it, as it should, and the page had no part in it.
+    refused = [v for v in observed["violations"] if not v.endswith("/favicon.ico")]
+    check(refused == [], f"{where}: the policy refused {refused}")
     outside = [url for url in observed["loads"] if not url.startswith(("blob:", "data:"))]
     check(not outside, f"{where}: the page loaded {outside}")
 
