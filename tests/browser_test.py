@@ -302,11 +302,10 @@ def run_axe(driver, axe_source, scheme=None):
     return result["passes"]
 
 
-def screenshot(driver, width, path, settle=0.0):
+def screenshot(driver, width, path):
     driver.set_window_size(width, 900)
     height = driver.execute_script("return document.documentElement.scrollHeight")
     driver.set_window_size(width, height + 100)
-    time.sleep(settle)  # WebKit repaints a while after a resize
     driver.execute_script("window.scrollTo(0, 0)")
     overflow = driver.execute_script(
         "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
@@ -437,8 +436,13 @@ def run_webkit(url, inputs, work, expected, out_dir, axe_source, full):
         check_downloads(downloads, expected, f"WebKit {url[:5]}")
         if not full:
             return {}
-        screenshot(driver, 1280, os.path.join(out_dir, "page-webkit.png"), settle=1.0)
-        return {"axe": run_axe(driver, axe_source)}
+        rules = run_axe(driver, axe_source)
+        # The window as it is: growing it to the page's whole height has made
+        # a loaded machine's WebKit drop the session as hung.
+        driver.execute_script("window.scrollTo(0, 0)")
+        time.sleep(1.0)  # WebKit repaints a while after scrolling
+        driver.save_screenshot(os.path.join(out_dir, "page-webkit.png"))
+        return {"axe": rules}
     finally:
         if driver:
             driver.quit()
