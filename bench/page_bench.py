@@ -34,7 +34,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from browser_test import MINIBROWSER, WebKitOptions, free_port  # noqa: E402
+from browser_test import webkit_session  # noqa: E402
 
 ROUNDS = 5
 FRAMES_BYTES = 32 * 1024 * 1024
@@ -214,37 +214,12 @@ def run_firefox(url, recording, modules, work):
 
 
 def run_webkit(url, recording, work):
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    display = xvfb.stdout.readline().decode().strip()
-    port = free_port()
-    service = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               env=dict(os.environ, DISPLAY=f":{display}", HOME=tempfile.mkdtemp(dir=work)))
-    driver = None
-    try:
-        options = WebKitOptions()
-        options.binary_location = MINIBROWSER
-        options.add_argument("--automation")
-        for _ in range(50):
-            try:
-                driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}", options=options)
-                break
-            except Exception:  # noqa: BLE001 - refused until it listens
-                time.sleep(0.2)
-        driver.file_detector = webdriver.remote.file_detector.UselessFileDetector()
+    with webkit_session(tempfile.mkdtemp(dir=work), screen="1400x1000x24") as (driver, service):
         driver.get(url)
         time.sleep(0.5)
         times = wait_and_measure(driver, recording)
         memory = sum(status_kib(pid, "VmHWM") for pid in descendants(service.pid)) / 1024
         return times, {"all processes": memory}
-    finally:
-        if driver:
-            driver.quit()
-        service.terminate()
-        xvfb.terminate()
-        service.wait()
-        xvfb.wait()
 
 
 def run_native(tovrik, recording, folder):

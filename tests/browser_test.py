@@ -20,6 +20,7 @@ whose tools are missing is skipped with a note; Chromium is required.
 
     /usr/bin/python3 tests/browser_test.py PAGE TOVRIK NODE_MODULES OUT_DIR
 """
+import contextlib
 import http.server
 import json
 import os
@@ -405,17 +406,17 @@ class WebKitOptions(webdriver.WebKitGTKOptions):
         return capabilities
 
 
-def run_webkit(url, inputs, work, expected, out_dir, axe_source, full):
+@contextlib.contextmanager
+def webkit_session(home, screen="1400x4000x24", log=subprocess.DEVNULL):
     """WebKitGTK's MiniBrowser has no headless mode: it runs on its own Xvfb
-    screen, taller than the window; its downloads land in $HOME."""
-    downloads = tempfile.mkdtemp(dir=work)
-    log = open(os.path.join(work, "webkit.log"), "ab")
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1400x4000x24", "-nolisten", "tcp"],
+    screen, taller than the window; its downloads land in home. Yields the
+    driver and the driver's service process."""
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"],
                             stdout=subprocess.PIPE, stderr=log)
     display = xvfb.stdout.readline().decode().strip()
     port = free_port()
     service = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"], stdout=log, stderr=log,
-                               env=dict(os.environ, DISPLAY=f":{display}", HOME=downloads))
+                               env=dict(os.environ, DISPLAY=f":{display}", HOME=home))
     driver = None
     try:
         options = WebKitOptions()
@@ -429,6 +430,19 @@ def run_webkit(url, inputs, work, expected, out_dir, axe_source, full):
                 time.sleep(0.2)
         check(driver is not None, "WebKitWebDriver did not start")
         driver.file_detector = UselessFileDetector()  # paths go to the browser as they are
+        yield driver, service
+    finally:
+        if driver:
+            driver.quit()
+        service.terminate()
+        xvfb.terminate()
+        service.wait()
+        xvfb.wait()
+
+
+def run_webkit(url, inputs, work, expected, out_dir, axe_source, full):
+    downloads = tempfile.mkdtemp(dir=work)
+    with open(os.path.join(work, "webkit.log"), "ab") as log, webkit_session(downloads, log=log) as (driver, _):
         driver.set_window_size(1280, 900)
         check_entries(choose_and_settle(driver, url, inputs), f"WebKit {url[:5]}")
         download_each(driver, downloads, wait_for_webkit_file)
@@ -443,14 +457,6 @@ def run_webkit(url, inputs, work, expected, out_dir, axe_source, full):
         time.sleep(1.0)  # WebKit repaints a while after scrolling
         driver.save_screenshot(os.path.join(out_dir, "page-webkit.png"))
         return {"axe": rules}
-    finally:
-        if driver:
-            driver.quit()
-        service.terminate()
-        xvfb.terminate()
-        service.wait()
-        xvfb.wait()
-        log.close()
 
 
 def run_firefox(url, inputs, work, expected, out_dir, modules, full):
