@@ -8,7 +8,6 @@
 #include <unistd.h>
 #endif
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,8 +23,9 @@ constexpr int kReadOnly = O_RDONLY | O_BINARY;
 constexpr int kReadOnly = O_RDONLY | O_CLOEXEC;
 #endif
 
-// A look at one byte, not a stream: a file that cannot be read is not known
-// to be a recording and is replaced as before.
+// One byte, read with the plain file functions. A file that cannot be
+// opened or read is not known to be a recording, and is replaced as before
+// (opening it for writing then reports what is wrong with it).
 bool isRecording(const char* path) {
     // stat() follows links; only a regular file is opened, as opening a
     // FIFO to read would wait for a writer.
@@ -55,7 +55,8 @@ int stemLength(const char* path) {
         if (std::strchr(kSeparators, *at)) name = at + 1;
     }
     const char* dot = std::strrchr(name, '.');
-    return static_cast<int>(dot && dot > name ? dot - path : static_cast<std::ptrdiff_t>(std::strlen(path)));
+    const char* end = dot && dot > name ? dot : name + std::strlen(name);
+    return static_cast<int>(end - path);
 }
 
 }  // namespace
