@@ -25,7 +25,7 @@ import zipfile
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
-from browser_test import check, start_browser
+from browser_test import check, start_browser, wait_until_downloaded
 
 FRAME_BYTES = 300 * 1024 * 1024
 TOO_LONG_BYTES = 512 + 2**30 + 4096  # 4-bit codes past what 4 GiB of WAV holds
@@ -49,19 +49,6 @@ def hash_of(stream, size=None):
         total += len(chunk)
     check(size is None or total == size, f"read {total} bytes, expected {size}")
     return digest.hexdigest(), total
-
-
-def wait_for_download(path, timeout=600):
-    """Complete once Chromium has renamed it into place and its size holds."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if os.path.exists(path) and not os.path.exists(path + ".crdownload"):
-            size = os.path.getsize(path)
-            time.sleep(0.5)
-            if os.path.getsize(path) == size:
-                return
-        time.sleep(0.2)
-    raise AssertionError(f"no download at {path}")
 
 
 def central_directory_offset(path):
@@ -117,7 +104,7 @@ def main():
             check(item.get_attribute("data-state") == "done", f"the long recording: {item.text}")
             item.find_element(By.CSS_SELECTOR, "a[download]").click()
             path = os.path.join(downloads, "long.wav")
-            wait_for_download(path)
+            wait_until_downloaded(path, timeout=600, settle=0.5)
             with open(path, "rb") as f:
                 check(hash_of(f) == (wav_hash, wav_size), "the page's long WAV differs from the command line's")
             os.remove(path)
@@ -138,7 +125,7 @@ def main():
                   }}, (error) => done(String(error)));""")
             check(isinstance(made, int) and made > 2**32, f"the ZIP: {made}")
             path = os.path.join(downloads, "recordings.zip")
-            wait_for_download(path)
+            wait_until_downloaded(path, timeout=600, settle=0.5)
             check(os.path.getsize(path) == made, "the downloaded ZIP is the page's")
             check_zip64(path, wav_hash, wav_size)
             os.remove(path)

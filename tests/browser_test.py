@@ -160,17 +160,23 @@ def start_browser(profile):
     return webdriver.Chrome(options=options)
 
 
-def wait_for_file(path, timeout=60):
+def wait_until_downloaded(path, timeout=60, settle=0.2):
+    """Complete once Chromium has renamed it into place and its size holds."""
     deadline = time.time() + timeout
     while time.time() < deadline:
         if os.path.exists(path) and not os.path.exists(path + ".crdownload"):
             size = os.path.getsize(path)
-            time.sleep(0.2)
+            time.sleep(settle)
             if os.path.getsize(path) == size:
-                with open(path, "rb") as f:
-                    return f.read()
+                return
         time.sleep(0.1)
     raise AssertionError(f"no download at {path}")
+
+
+def wait_for_file(path, timeout=60):
+    wait_until_downloaded(path, timeout)
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def network_requests(driver):
