@@ -1,10 +1,10 @@
 // The frame-by-frame decoders (portable and SSE2) and the choice of kernel
-// at start-up (decode_avx512.cpp holds the vector kernel). Two serial
-// chains limit the speed of ADPCM decoding: the step index, which each code
-// moves, and the predictor, which each code moves and clamps. Both are
-// shortened here with tables worked out once, at compile time; the plain
-// code-by-code decoder in reference.cpp is the yardstick the tests hold
-// these to.
+// at start-up (decode_avx512.cpp and decode_simd128.cpp hold the vector
+// kernels). Two serial chains limit the speed of ADPCM decoding: the step
+// index, which each code moves, and the predictor, which each code moves
+// and clamps. Both are shortened here with tables worked out once, at
+// compile time; the plain code-by-code decoder in reference.cpp is the
+// yardstick the tests hold these to.
 #include <array>
 #include <atomic>
 
@@ -156,6 +156,9 @@ FramesDecoder decoderOf(DecoderKernel kernel) {
 #ifdef TOVRIK_AVX512_KERNEL
         case DecoderKernel::Avx512: return &decodeFramesAvx512;
 #endif
+#ifdef TOVRIK_SIMD128_KERNEL
+        case DecoderKernel::Simd128: return &decodeFramesSimd128;
+#endif
 #ifdef TOVRIK_SSE2_KERNEL
         case DecoderKernel::Sse2: return &decodeFramesSse2;
 #endif
@@ -177,6 +180,7 @@ const char* kernelName(DecoderKernel kernel) {
         case DecoderKernel::Portable: return "portable";
         case DecoderKernel::Sse2: return "sse2";
         case DecoderKernel::Avx512: return "avx512";
+        case DecoderKernel::Simd128: return "simd128";
     }
     return "?";
 }
@@ -191,6 +195,7 @@ bool kernelSupported(DecoderKernel kernel) {
 
 DecoderKernel bestKernel() {
     if (kernelSupported(DecoderKernel::Avx512)) return DecoderKernel::Avx512;
+    if (kernelSupported(DecoderKernel::Simd128)) return DecoderKernel::Simd128;
     if (kernelSupported(DecoderKernel::Sse2)) return DecoderKernel::Sse2;
     return DecoderKernel::Portable;
 }

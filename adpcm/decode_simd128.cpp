@@ -1,0 +1,445 @@
+// The WebAssembly vector kernel (128-bit SIMD): a block of frames is cut
+// into 16 segments of consecutive frames, decoded side by side, one per
+// byte lane (or 16-bit lane, two registers of 8), in five steps:
+//   1. unpack the codes and compose each segment's index map;
+//   2. a short serial pass gives each segment its starting index;
+//   3. run every segment's index chain, look up the steps, form the
+//      differences and compose each segment's predictor map;
+//   4. a short serial pass gives each segment its starting predictor;
+//   5. run the predictor chains and put the samples back in order.
+//
+// The algebra is the AVX-512 kernel's (decode_avx512.cpp): both serial
+// chains of ADPCM are clamped additions, min(max(x + a, lo), hi), and two
+// of them compose into one, so a segment's whole effect on a chain is three
+// numbers (the sum of its moves, and where the lowest and the highest entry
+// end up), found without knowing where the chain enters. The serial passes
+// then carry the state through 16 maps instead of thousands of codes.
+//
+// What changes is the instruction set. There are no masks, gathers or
+// two-register permutes: only a 16-entry byte swizzle, which gives 0 for
+// any index past 15, and shuffles with fixed lane numbers. So:
+// - the index is kept as index + 39 (39..127 in a signed byte): the upper
+//   clamp is a saturating signed addition, the lower one a max;
+// - the step is looked up 16 entries at a time: the index less 16c picks
+//   from chunk c of the table, and is out of range, giving 0, everywhere
+//   else, so the chunks' answers are simply ORed (low bytes in six chunks,
+//   high bytes, 0 below index 38, in four);
+// - the predictor is kept as predictor + 32768, an unsigned 16-bit value,
+//   and each difference is split by its sign into an addition and a
+//   subtraction, one of them 0: a saturating addition then a saturating
+//   subtraction move and clamp it, with no select;
+// - only whole steps of 16 frames are decoded in lanes (no lane ever sits
+//   idle); a call's last frames short of 16 go frame by frame.
+//
+// A frame's eight codes come out of one 16-byte load at the frame: a
+// shuffle gives each code a big-endian 16-bit window of the two bytes it
+// lies in, a multiplication lifts its top bit to bit 15 and a shift brings
+// it down. Frames within 16 bytes of the block's end are first copied, so
+// nothing past the input is ever read.
+//
+// Segments hold at most 64 frames: the scratch rows of a block (codes and
+// the two halves of each difference, 40 KiB) stay near the core and well
+// inside the page's checked stack.
+#include "adpcm/kernels.h"
+
+#ifdef TOVRIK_SIMD128_KERNEL
+#include <wasm_simd128.h>
+
+#include <cstring>
+
+namespace tovrik {
+namespace {
+
+constexpr int kLanes = 16;
+constexpr size_t kMaxSegmentFrames = 64;
+constexpr size_t kMaxSegmentCodes = kMaxSegmentFrames * kSamplesPerFrame;
+constexpr int kFrameLoad = 16;  // bytes read at each frame
+// Fewer frames per segment than this and the frame-by-frame decoder is as
+// fast. It also means only the last segment's frames can lie within
+// kFrameLoad bytes of the block's end.
+constexpr size_t kMinSegmentFrames = 8;
+static_assert(kMinSegmentFrames * 3 + 3 >= kFrameLoad, "a segment's frames must cover the next one's load");
+constexpr int kIndexOffset = 127 - (kStepCount - 1);  // index 0..88 kept as 39..127
+constexpr uint16_t kPredictorOffset = 0x8000;          // predictor kept as predictor + 32768
+
+struct alignas(16) Bytes16 {
+    uint8_t b[16];
+};
+
+// The step table in chunks of 16 offset indices: chunk c holds offset
+// indices 16c..16c+15. The offset indices start in chunk 2; steps reach
+// 256 at index 38 (offset 77), in chunk 4.
+constexpr int kFirstChunk = kIndexOffset / 16;
+constexpr int kFirstHighChunk = 4;
+constexpr int kChunks = 8;
+constexpr Bytes16 stepChunk(int chunk, int shift) {
+    Bytes16 bytes{};
+    for (int i = 0; i < 16; ++i) {
+        int index = 16 * chunk + i - kIndexOffset;
+        bytes.b[i] = index < 0 || index >= kStepCount ? 0 : static_cast<uint8_t>(kStepTable[index] >> shift);
+    }
+    return bytes;
+}
+constexpr bool highBytesStartInTheirChunk() {
+    for (int index = 0; index < kStepCount; ++index) {
+        if ((kStepTable[index] >> 8) != 0) return (index + kIndexOffset) / 16 == kFirstHighChunk;
+    }
+    return false;
+}
+static_assert(highBytesStartInTheirChunk(), "the high bytes' first chunk");
+constexpr Bytes16 kStepLow[kChunks - kFirstChunk] = {stepChunk(2, 0), stepChunk(3, 0), stepChunk(4, 0),
+                                                     stepChunk(5, 0), stepChunk(6, 0), stepChunk(7, 0)};
+constexpr Bytes16 kStepHigh[kChunks - kFirstHighChunk] = {stepChunk(4, 8), stepChunk(5, 8), stepChunk(6, 8),
+                                                          stepChunk(7, 8)};
+
+// Index moves by the code's magnitude bits (the sign does not matter).
+constexpr Bytes16 indexMoves(int width) {
+    Bytes16 bytes{};
+    for (int code = 0; code < 16; ++code) bytes.b[code] = static_cast<uint8_t>(indexAdjustTable(width)[code % (1 << (width - 1))]);
+    return bytes;
+}
+constexpr Bytes16 kIndexMoves[3] = {indexMoves(3), indexMoves(4), indexMoves(5)};
+
+// For each code k of a frame, the two bytes it lies in as one big-endian
+// 16-bit window (the first byte high), and the factor that lifts the
+// code's top bit to bit 15 of it.
+constexpr Bytes16 codeWindows(int width) {
+    Bytes16 bytes{};
+    for (int k = 0; k < kSamplesPerFrame; ++k) {
+        int first = width * k / 8;
+        bytes.b[2 * k] = static_cast<uint8_t>(first + 1);
+        bytes.b[2 * k + 1] = static_cast<uint8_t>(first);
+    }
+    return bytes;
+}
+constexpr Bytes16 kCodeWindows[3] = {codeWindows(3), codeWindows(4), codeWindows(5)};
+
+struct alignas(16) Words8 {
+    uint16_t w[8];
+};
+constexpr Words8 codeLifts(int width) {
+    Words8 words{};
+    for (int k = 0; k < kSamplesPerFrame; ++k) words.w[k] = static_cast<uint16_t>(1 << (width * k % 8));
+    return words;
+}
+constexpr Words8 kCodeLifts[3] = {codeLifts(3), codeLifts(4), codeLifts(5)};
+
+inline v128_t load(const Bytes16& bytes) { return wasm_v128_load(bytes.b); }
+inline v128_t load(const Words8& words) { return wasm_v128_load(words.w); }
+
+// Where a block's 16 segments lie: segment l starts at frame
+// l * segmentFrames.
+struct Block {
+    const uint8_t* frames;
+    const uint8_t* end;  // one past the block's last byte
+    int16_t* samples;
+    size_t segmentFrames;
+};
+
+// A block's scratch memory, written and read in order of time: row t holds
+// code t of every segment, and what its difference adds and takes away.
+struct Scratch {
+    alignas(16) uint8_t codes[kMaxSegmentCodes][kLanes];
+    alignas(16) uint16_t adds[kMaxSegmentCodes][kLanes];
+    alignas(16) uint16_t takes[kMaxSegmentCodes][kLanes];
+    alignas(16) uint8_t startIndex[kLanes];
+    alignas(16) uint16_t startPredictor[kLanes];
+};
+
+// Per lane, a clamped addition min(max(x + move, low), high).
+struct IndexMaps {
+    v128_t move, low, high;
+};
+struct PredictorMaps {
+    v128_t move[2], low[2], high[2];  // lanes 0-7, 8-15
+};
+
+// The transpose below leaves segment l's codes where its bits say: the
+// frame in half x of register p belongs to segment
+// 8 (p & 1) + 4x + 2 ((p >> 1) & 1) + (p >> 2), and code k ends in
+// register bitReversed(k).
+constexpr size_t segmentOf(size_t reg, size_t half) { return 8 * (reg & 1) + 4 * half + 2 * ((reg >> 1) & 1) + (reg >> 2); }
+constexpr size_t bitReversed(size_t k) { return ((k & 1) << 2) | (k & 2) | (k >> 2); }
+
+// One frame's eight codes in 16-bit lanes.
+template <int W>
+inline v128_t frameCodes(const Block& block, size_t frame) {
+    const uint8_t* at = block.frames + frame * W;
+    v128_t bytes;
+    if (at + kFrameLoad <= block.end) {
+        bytes = wasm_v128_load(at);
+    } else {
+        alignas(16) uint8_t copy[kFrameLoad] = {};
+        std::memcpy(copy, at, W);
+        bytes = wasm_v128_load(copy);
+    }
+    constexpr const Bytes16& w = kCodeWindows[W - 3];
+    v128_t windows = wasm_i8x16_shuffle(bytes, bytes, w.b[0], w.b[1], w.b[2], w.b[3], w.b[4], w.b[5], w.b[6], w.b[7],
+                                        w.b[8], w.b[9], w.b[10], w.b[11], w.b[12], w.b[13], w.b[14], w.b[15]);
+    return wasm_u16x8_shr(wasm_i16x8_mul(windows, load(kCodeLifts[W - 3])), 16 - W);
+}
+
+// One round of byte interleaves over eight registers: each pair that
+// differs in register bit `bit` becomes its low and its high halves
+// interleaved.
+template <int Bit>
+inline void interleaveBytes(v128_t regs[8]) {
+    for (int r = 0; r < 8; ++r) {
+        if ((r >> Bit) & 1) continue;
+        v128_t x = regs[r], y = regs[r | (1 << Bit)];
+        regs[r] = wasm_i8x16_shuffle(x, y, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        regs[r | (1 << Bit)] = wasm_i8x16_shuffle(x, y, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    }
+}
+
+// Frame `step` of every segment, cut into its eight codes: code k of every
+// lane in codes[k]. Four rounds of interleaves turn (lane, code) into
+// (code, lane).
+template <int W>
+inline void unpackFrameCodes(const Block& block, size_t step, v128_t codes[8]) {
+    v128_t regs[8];
+    for (size_t p = 0; p < 8; ++p) {
+        v128_t first = frameCodes<W>(block, segmentOf(p, 0) * block.segmentFrames + step);
+        v128_t second = frameCodes<W>(block, segmentOf(p, 1) * block.segmentFrames + step);
+        regs[p] = wasm_u8x16_narrow_i16x8(first, second);
+    }
+    interleaveBytes<0>(regs);
+    interleaveBytes<0>(regs);
+    interleaveBytes<1>(regs);
+    interleaveBytes<2>(regs);
+    for (size_t k = 0; k < 8; ++k) codes[k] = regs[bitReversed(k)];
+}
+
+template <int W>
+inline v128_t indexMoveOf(v128_t code) {
+    if (W == 5) code = wasm_v128_and(code, wasm_i8x16_splat(15));
+    return wasm_i8x16_swizzle(load(kIndexMoves[W - 3]), code);
+}
+
+inline void composeIndexMove(IndexMaps& maps, v128_t move) {
+    const v128_t floor = wasm_i8x16_splat(kIndexOffset);
+    maps.move = wasm_i8x16_add(maps.move, move);
+    maps.low = wasm_i8x16_max(wasm_i8x16_add_sat(maps.low, move), floor);
+    maps.high = wasm_i8x16_max(wasm_i8x16_add_sat(maps.high, move), floor);
+}
+
+// Step 1: unpacks every code into the scratch rows; composes each
+// segment's index map.
+template <int W>
+IndexMaps unpackCodesAndComposeIndexMaps(const Block& block, Scratch& scratch) {
+    IndexMaps maps{wasm_i8x16_splat(0), wasm_i8x16_splat(kIndexOffset), wasm_i8x16_splat(127)};
+    for (size_t step = 0; step < block.segmentFrames; ++step) {
+        v128_t codes[8];
+        unpackFrameCodes<W>(block, step, codes);
+        for (size_t k = 0; k < 8; ++k) {
+            wasm_v128_store(scratch.codes[step * 8 + k], codes[k]);
+            composeIndexMove(maps, indexMoveOf<W>(codes[k]));
+        }
+    }
+    return maps;
+}
+
+// Step 2: carries the index through the segments' maps in order.
+void findStartIndices(const IndexMaps& maps, Scratch& scratch, AdpcmState& state) {
+    alignas(16) uint8_t move[kLanes], from[kLanes], to[kLanes];
+    wasm_v128_store(move, maps.move);
+    wasm_v128_store(from, wasm_i8x16_sub(maps.low, maps.move));
+    wasm_v128_store(to, wasm_i8x16_sub(maps.high, maps.move));
+    auto index = static_cast<uint8_t>(state.index + kIndexOffset);
+    for (int l = 0; l < kLanes; ++l) {
+        scratch.startIndex[l] = index;
+        uint8_t entry = index < from[l] ? from[l] : (index > to[l] ? to[l] : index);
+        index = static_cast<uint8_t>(entry + move[l]);
+    }
+    state.index = static_cast<int8_t>(index - kIndexOffset);
+}
+
+// The step at each lane's index, as 16-bit lanes 0-7 and 8-15.
+inline void lookUpSteps(v128_t index, v128_t steps[2]) {
+    v128_t low = wasm_i8x16_splat(0), high = wasm_i8x16_splat(0);
+    for (int chunk = kFirstChunk; chunk < kChunks; ++chunk) {
+        v128_t within = wasm_i8x16_sub(index, wasm_i8x16_splat(static_cast<int8_t>(16 * chunk)));
+        low = wasm_v128_or(low, wasm_i8x16_swizzle(load(kStepLow[chunk - kFirstChunk]), within));
+        if (chunk >= kFirstHighChunk) {
+            high = wasm_v128_or(high, wasm_i8x16_swizzle(load(kStepHigh[chunk - kFirstHighChunk]), within));
+        }
+    }
+    steps[0] = wasm_i8x16_shuffle(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    steps[1] = wasm_i8x16_shuffle(low, high, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+}
+
+// All ones in each byte lane whose code has bit `bit` set.
+inline v128_t bitMask(v128_t code, int bit) {
+    return wasm_i8x16_lt(wasm_i16x8_shl(code, static_cast<uint32_t>(7 - bit)), wasm_i8x16_splat(0));
+}
+// Byte masks widened to 16-bit lanes 0-7 (half 0) or 8-15 (half 1).
+inline v128_t widen(v128_t mask, int half) {
+    return half == 0 ? wasm_i8x16_shuffle(mask, mask, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7)
+                     : wasm_i8x16_shuffle(mask, mask, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
+}
+
+// A code's difference: step>>(W-1), plus step>>j for each set magnitude
+// bit, the highest having j = 0 (each copy shifted on its own).
+template <int W>
+inline v128_t difference(v128_t step, const v128_t magnitude[W - 1]) {
+    v128_t diff = wasm_u16x8_shr(step, W - 1);
+    diff = wasm_i16x8_add(diff, wasm_v128_and(step, magnitude[0]));
+    for (int j = 1; j < W - 1; ++j) {
+        diff = wasm_i16x8_add(diff, wasm_v128_and(wasm_u16x8_shr(step, static_cast<uint32_t>(j)), magnitude[j]));
+    }
+    return diff;
+}
+
+inline void composePredictorMove(PredictorMaps& maps, int h, v128_t add, v128_t take) {
+    maps.move[h] = wasm_i16x8_sub(wasm_i16x8_add(maps.move[h], add), take);
+    maps.low[h] = wasm_u16x8_sub_sat(wasm_u16x8_add_sat(maps.low[h], add), take);
+    maps.high[h] = wasm_u16x8_sub_sat(wasm_u16x8_add_sat(maps.high[h], add), take);
+}
+
+template <int W>
+inline void indexStep(Scratch& scratch, v128_t& index, PredictorMaps& maps, size_t t) {
+    const v128_t floor = wasm_i8x16_splat(kIndexOffset);
+    v128_t code = wasm_v128_load(scratch.codes[t]);
+    v128_t steps[2];
+    lookUpSteps(index, steps);
+    index = wasm_i8x16_max(wasm_i8x16_add_sat(index, indexMoveOf<W>(code)), floor);
+    v128_t negative = bitMask(code, W - 1);
+    v128_t magnitude[W - 1];
+    for (int j = 0; j < W - 1; ++j) magnitude[j] = bitMask(code, W - 2 - j);
+    for (int h = 0; h < 2; ++h) {
+        v128_t wide[W - 1];
+        for (int j = 0; j < W - 1; ++j) wide[j] = widen(magnitude[j], h);
+        v128_t diff = difference<W>(steps[h], wide);
+        v128_t negativeLanes = widen(negative, h);
+        v128_t take = wasm_v128_and(diff, negativeLanes);
+        v128_t add = wasm_v128_andnot(diff, negativeLanes);
+        wasm_v128_store(scratch.adds[t] + 8 * h, add);
+        wasm_v128_store(scratch.takes[t] + 8 * h, take);
+        composePredictorMove(maps, h, add, take);
+    }
+}
+
+// Step 3: runs the index chains from their starting indices; looks up each
+// code's step and forms its difference, kept in the scratch rows; composes
+// each segment's predictor map.
+template <int W>
+PredictorMaps runIndexChainsAndComposePredictorMaps(const Block& block, Scratch& scratch) {
+    PredictorMaps maps{};
+    for (int h = 0; h < 2; ++h) {
+        maps.move[h] = wasm_i16x8_splat(0);
+        maps.low[h] = wasm_i16x8_splat(0);
+        maps.high[h] = wasm_i16x8_splat(-1);
+    }
+    v128_t index = wasm_v128_load(scratch.startIndex);
+    for (size_t t = 0; t < block.segmentFrames * kSamplesPerFrame; ++t) indexStep<W>(scratch, index, maps, t);
+    return maps;
+}
+
+// Step 4: carries the predictor through the segments' maps in order.
+void findStartPredictors(const PredictorMaps& maps, Scratch& scratch, AdpcmState& state) {
+    alignas(16) uint16_t move[kLanes], from[kLanes], to[kLanes];
+    for (int h = 0; h < 2; ++h) {
+        wasm_v128_store(move + 8 * h, maps.move[h]);
+        wasm_v128_store(from + 8 * h, wasm_i16x8_sub(maps.low[h], maps.move[h]));
+        wasm_v128_store(to + 8 * h, wasm_i16x8_sub(maps.high[h], maps.move[h]));
+    }
+    auto predictor = static_cast<uint16_t>(static_cast<uint16_t>(state.predictor) ^ kPredictorOffset);
+    for (int l = 0; l < kLanes; ++l) {
+        scratch.startPredictor[l] = predictor;
+        uint16_t entry = predictor < from[l] ? from[l] : (predictor > to[l] ? to[l] : predictor);
+        predictor = static_cast<uint16_t>(entry + move[l]);
+    }
+    state.predictor = static_cast<int16_t>(predictor ^ kPredictorOffset);
+}
+
+// Eight registers of (time k: 8 lanes) become eight of (lane q: 8 times).
+inline void transpose(const v128_t in[8], v128_t out[8]) {
+    v128_t pairs[8], quads[8];
+    for (int i = 0; i < 4; ++i) {
+        pairs[2 * i] = wasm_i16x8_shuffle(in[2 * i], in[2 * i + 1], 0, 8, 1, 9, 2, 10, 3, 11);      // lanes 0-3
+        pairs[2 * i + 1] = wasm_i16x8_shuffle(in[2 * i], in[2 * i + 1], 4, 12, 5, 13, 6, 14, 7, 15);  // lanes 4-7
+    }
+    for (int half = 0; half < 2; ++half) {  // times 0-3, then 4-7
+        const v128_t* p = pairs + 4 * half;
+        quads[4 * half + 0] = wasm_i32x4_shuffle(p[0], p[2], 0, 4, 1, 5);  // lanes 0, 1
+        quads[4 * half + 1] = wasm_i32x4_shuffle(p[0], p[2], 2, 6, 3, 7);  // lanes 2, 3
+        quads[4 * half + 2] = wasm_i32x4_shuffle(p[1], p[3], 0, 4, 1, 5);  // lanes 4, 5
+        quads[4 * half + 3] = wasm_i32x4_shuffle(p[1], p[3], 2, 6, 3, 7);  // lanes 6, 7
+    }
+    for (int i = 0; i < 4; ++i) {
+        out[2 * i] = wasm_i64x2_shuffle(quads[i], quads[4 + i], 0, 2);
+        out[2 * i + 1] = wasm_i64x2_shuffle(quads[i], quads[4 + i], 1, 3);
+    }
+}
+
+inline void predictorStep(const Block& block, const Scratch& scratch, v128_t predictor[2], size_t step) {
+    const v128_t offset = wasm_i16x8_splat(static_cast<int16_t>(kPredictorOffset));
+    v128_t samples[2][8];
+    for (size_t k = 0; k < 8; ++k) {
+        size_t t = step * 8 + k;
+        for (int h = 0; h < 2; ++h) {
+            v128_t add = wasm_v128_load(scratch.adds[t] + 8 * h);
+            v128_t take = wasm_v128_load(scratch.takes[t] + 8 * h);
+            predictor[h] = wasm_u16x8_sub_sat(wasm_u16x8_add_sat(predictor[h], add), take);
+            samples[h][k] = wasm_v128_xor(predictor[h], offset);
+        }
+    }
+    for (int h = 0; h < 2; ++h) {
+        v128_t frames[8];
+        transpose(samples[h], frames);
+        for (size_t q = 0; q < 8; ++q) {
+            size_t frame = (8 * h + q) * block.segmentFrames + step;
+            wasm_v128_store(block.samples + frame * kSamplesPerFrame, frames[q]);
+        }
+    }
+}
+
+// Step 5: runs the predictor chains from their starting predictors and
+// puts each segment's frames of samples back where they belong.
+void runPredictorChainsAndReorderSamples(const Block& block, const Scratch& scratch) {
+    v128_t predictor[2] = {wasm_v128_load(scratch.startPredictor), wasm_v128_load(scratch.startPredictor + 8)};
+    for (size_t step = 0; step < block.segmentFrames; ++step) predictorStep(block, scratch, predictor, step);
+}
+
+template <int W>
+void decodeBlock(const Block& block, AdpcmState& state, Scratch& scratch) {
+    IndexMaps indexMaps = unpackCodesAndComposeIndexMaps<W>(block, scratch);
+    findStartIndices(indexMaps, scratch, state);
+    PredictorMaps predictorMaps = runIndexChainsAndComposePredictorMaps<W>(block, scratch);
+    findStartPredictors(predictorMaps, scratch, state);
+    runPredictorChainsAndReorderSamples(block, scratch);
+}
+
+// Decodes steps * 16 frames in blocks of near-equal size, none over 16
+// segments of kMaxSegmentFrames frames.
+void decodeInBlocks(int codeWidth, const uint8_t* frames, size_t steps, int16_t* samples, AdpcmState& state) {
+    Scratch scratch;  // written by each step before the next reads it
+    size_t blocks = (steps + kMaxSegmentFrames - 1) / kMaxSegmentFrames;
+    for (size_t b = 0; b < blocks; ++b) {
+        size_t segmentFrames = steps / blocks + (b < steps % blocks ? 1 : 0);
+        size_t blockFrames = segmentFrames * kLanes;
+        Block block{frames, frames + blockFrames * codeWidth, samples, segmentFrames};
+        if (codeWidth == 3) decodeBlock<3>(block, state, scratch);
+        else if (codeWidth == 4) decodeBlock<4>(block, state, scratch);
+        else decodeBlock<5>(block, state, scratch);
+        frames += blockFrames * codeWidth;
+        samples += blockFrames * kSamplesPerFrame;
+    }
+}
+
+}  // namespace
+
+void decodeFramesSimd128(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
+                         AdpcmState& state) {
+    if (frameCount < kLanes * kMinSegmentFrames) {
+        decodeFramesSse2(codeWidth, frames, frameCount, samples, state);
+        return;
+    }
+    size_t steps = frameCount / kLanes;
+    decodeInBlocks(codeWidth, frames, steps, samples, state);
+    size_t done = steps * kLanes;
+    decodeFramesSse2(codeWidth, frames + done * codeWidth, frameCount - done, samples + done * kSamplesPerFrame, state);
+}
+
+}  // namespace tovrik
+#endif
