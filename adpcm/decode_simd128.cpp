@@ -125,7 +125,16 @@ constexpr Words8 codeLifts(int width) {
 constexpr Words8 kCodeLifts[3] = {codeLifts(3), codeLifts(4), codeLifts(5)};
 
 inline v128_t load(const Bytes16& bytes) { return wasm_v128_load(bytes.b); }
-inline v128_t load(const Words8& words) { return wasm_v128_load(words.w); }
+
+// The factors for code k as a vector the compiler cannot see into: seeing
+// powers of two, it would shift each lane by its own amount, which
+// WebAssembly has no instruction for, and take the lanes out one by one.
+template <int W>
+inline v128_t opaqueCodeLifts() {
+    v128_t lifts = wasm_v128_load(kCodeLifts[W - 3].w);
+    __asm__("" : "+r"(lifts));
+    return lifts;
+}
 
 // Where a block's 16 segments lie: segment l starts at frame
 // l * segmentFrames.
@@ -163,7 +172,7 @@ constexpr size_t bitReversed(size_t k) { return ((k & 1) << 2) | (k & 2) | (k >>
 
 // One frame's eight codes in 16-bit lanes.
 template <int W>
-inline v128_t frameCodes(const Block& block, size_t frame) {
+inline v128_t frameCodes(const Block& block, size_t frame, v128_t lifts) {
     const uint8_t* at = block.frames + frame * W;
     v128_t bytes;
     if (at + kFrameLoad <= block.end) {
@@ -176,7 +185,7 @@ inline v128_t frameCodes(const Block& block, size_t frame) {
     constexpr const Bytes16& w = kCodeWindows[W - 3];
     v128_t windows = wasm_i8x16_shuffle(bytes, bytes, w.b[0], w.b[1], w.b[2], w.b[3], w.b[4], w.b[5], w.b[6], w.b[7],
                                         w.b[8], w.b[9], w.b[10], w.b[11], w.b[12], w.b[13], w.b[14], w.b[15]);
-    return wasm_u16x8_shr(wasm_i16x8_mul(windows, load(kCodeLifts[W - 3])), 16 - W);
+    return wasm_u16x8_shr(wasm_i16x8_mul(windows, lifts), 16 - W);
 }
 
 // One round of byte interleaves over eight registers: each pair that
@@ -196,11 +205,11 @@ inline void interleaveBytes(v128_t regs[8]) {
 // lane in codes[k]. Four rounds of interleaves turn (lane, code) into
 // (code, lane).
 template <int W>
-inline void unpackFrameCodes(const Block& block, size_t step, v128_t codes[8]) {
+inline void unpackFrameCodes(const Block& block, size_t step, v128_t lifts, v128_t codes[8]) {
     v128_t regs[8];
     for (size_t p = 0; p < 8; ++p) {
-        v128_t first = frameCodes<W>(block, segmentOf(p, 0) * block.segmentFrames + step);
-        v128_t second = frameCodes<W>(block, segmentOf(p, 1) * block.segmentFrames + step);
+        v128_t first = frameCodes<W>(block, segmentOf(p, 0) * block.segmentFrames + step, lifts);
+        v128_t second = frameCodes<W>(block, segmentOf(p, 1) * block.segmentFrames + step, lifts);
         regs[p] = wasm_u8x16_narrow_i16x8(first, second);
     }
     interleaveBytes<0>(regs);
@@ -228,9 +237,10 @@ inline void composeIndexMove(IndexMaps& maps, v128_t move) {
 template <int W>
 IndexMaps unpackCodesAndComposeIndexMaps(const Block& block, Scratch& scratch) {
     IndexMaps maps{wasm_i8x16_splat(0), wasm_i8x16_splat(kIndexOffset), wasm_i8x16_splat(127)};
+    const v128_t lifts = opaqueCodeLifts<W>();
     for (size_t step = 0; step < block.segmentFrames; ++step) {
         v128_t codes[8];
-        unpackFrameCodes<W>(block, step, codes);
+        unpackFrameCodes<W>(block, step, lifts, codes);
         for (size_t k = 0; k < 8; ++k) {
             wasm_v128_store(scratch.codes[step * 8 + k], codes[k]);
             composeIndexMove(maps, indexMoveOf<W>(codes[k]));
@@ -268,14 +278,16 @@ inline void lookUpSteps(v128_t index, v128_t steps[2]) {
     steps[1] = wasm_i8x16_shuffle(low, high, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 }
 
-// All ones in each byte lane whose code has bit `bit` set.
-inline v128_t bitMask(v128_t code, int bit) {
-    return wasm_i8x16_lt(wasm_i16x8_shl(code, static_cast<uint32_t>(7 - bit)), wasm_i8x16_splat(0));
+// Each lane's code in 16-bit lanes 0-7 (half 0) or 8-15 (half 1), in both
+// bytes.
+inline v128_t widen(v128_t code, int half) {
+    return half == 0 ? wasm_i8x16_shuffle(code, code, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7)
+                     : wasm_i8x16_shuffle(code, code, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
 }
-// Byte masks widened to 16-bit lanes 0-7 (half 0) or 8-15 (half 1).
-inline v128_t widen(v128_t mask, int half) {
-    return half == 0 ? wasm_i8x16_shuffle(mask, mask, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7)
-                     : wasm_i8x16_shuffle(mask, mask, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
+// All ones in each 16-bit lane whose code has bit `bit` set. (Shifts of
+// 16-bit lanes: WebAssembly's byte shifts cost several instructions on x86.)
+inline v128_t bitMask(v128_t code16, int bit) {
+    return wasm_i16x8_shr(wasm_i16x8_shl(code16, static_cast<uint32_t>(15 - bit)), 15);
 }
 
 // A code's difference: step>>(W-1), plus step>>j for each set magnitude
@@ -303,16 +315,14 @@ inline void indexStep(Scratch& scratch, v128_t& index, PredictorMaps& maps, size
     v128_t steps[2];
     lookUpSteps(index, steps);
     index = wasm_i8x16_max(wasm_i8x16_add_sat(index, indexMoveOf<W>(code)), floor);
-    v128_t negative = bitMask(code, W - 1);
-    v128_t magnitude[W - 1];
-    for (int j = 0; j < W - 1; ++j) magnitude[j] = bitMask(code, W - 2 - j);
     for (int h = 0; h < 2; ++h) {
-        v128_t wide[W - 1];
-        for (int j = 0; j < W - 1; ++j) wide[j] = widen(magnitude[j], h);
-        v128_t diff = difference<W>(steps[h], wide);
-        v128_t negativeLanes = widen(negative, h);
-        v128_t take = wasm_v128_and(diff, negativeLanes);
-        v128_t add = wasm_v128_andnot(diff, negativeLanes);
+        v128_t code16 = widen(code, h);
+        v128_t magnitude[W - 1];
+        for (int j = 0; j < W - 1; ++j) magnitude[j] = bitMask(code16, W - 2 - j);
+        v128_t diff = difference<W>(steps[h], magnitude);
+        v128_t negative = bitMask(code16, W - 1);
+        v128_t take = wasm_v128_and(diff, negative);
+        v128_t add = wasm_v128_andnot(diff, negative);
         wasm_v128_store(scratch.adds[t] + 8 * h, add);
         wasm_v128_store(scratch.takes[t] + 8 * h, take);
         composePredictorMove(maps, h, add, take);
