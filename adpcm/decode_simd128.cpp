@@ -58,7 +58,6 @@ constexpr int kFrameLoad = 16;  // bytes read at each frame
 // fast. It also means only the last segment's frames can lie within
 // kFrameLoad bytes of the block's end.
 constexpr size_t kMinSegmentFrames = 8;
-static_assert(kMinSegmentFrames * 3 + 3 >= kFrameLoad, "a segment's frames must cover the next one's load");
 constexpr int kIndexOffset = 127 - (kStepCount - 1);  // index 0..88 kept as 39..127
 constexpr uint16_t kPredictorOffset = 0x8000;          // predictor kept as predictor + 32768
 
@@ -126,21 +125,20 @@ constexpr Words8 kCodeLifts[3] = {codeLifts(3), codeLifts(4), codeLifts(5)};
 
 inline v128_t load(const Bytes16& bytes) { return wasm_v128_load(bytes.b); }
 
-// The factors for code k as a vector the compiler cannot see into: seeing
-// powers of two, it would shift each lane by its own amount, which
-// WebAssembly has no instruction for, and take the lanes out one by one.
-template <int W>
-inline v128_t opaqueCodeLifts() {
-    v128_t lifts = wasm_v128_load(kCodeLifts[W - 3].w);
-    __asm__("" : "+r"(lifts));
-    return lifts;
+// The value as it is, but out of the compiler's sight: some of its
+// rewrites are slower in WebAssembly on x86 than what they replace (a
+// multiplication by powers of two becomes a shift of each lane by its own
+// amount, which takes the lanes out one by one; an AND with a mask becomes
+// a select, three instructions).
+inline v128_t opaque(v128_t value) {
+    __asm__("" : "+r"(value));
+    return value;
 }
 
 // Where a block's 16 segments lie: segment l starts at frame
 // l * segmentFrames.
 struct Block {
     const uint8_t* frames;
-    const uint8_t* end;  // one past the block's last byte
     int16_t* samples;
     size_t segmentFrames;
 };
@@ -170,18 +168,22 @@ struct PredictorMaps {
 constexpr size_t segmentOf(size_t reg, size_t half) { return 8 * (reg & 1) + 4 * half + 2 * ((reg >> 1) & 1) + (reg >> 2); }
 constexpr size_t bitReversed(size_t k) { return ((k & 1) << 2) | (k & 2) | (k >> 2); }
 
+// Loading kFrameLoad bytes at a frame would pass the block's end only in
+// the last segment's last few frames (segments are at least this long):
+// those frames are copied first.
+template <int W>
+constexpr size_t kFramesNearEnd = (kFrameLoad + W - 1) / W - 1;
+static_assert(kFramesNearEnd<3> <= kMinSegmentFrames, "only the last segment's frames lie near the end");
+
+inline v128_t loadCopy(const uint8_t* frame, int width) {
+    alignas(16) uint8_t copy[kFrameLoad] = {};
+    std::memcpy(copy, frame, static_cast<size_t>(width));
+    return wasm_v128_load(copy);
+}
+
 // One frame's eight codes in 16-bit lanes.
 template <int W>
-inline v128_t frameCodes(const Block& block, size_t frame, v128_t lifts) {
-    const uint8_t* at = block.frames + frame * W;
-    v128_t bytes;
-    if (at + kFrameLoad <= block.end) {
-        bytes = wasm_v128_load(at);
-    } else {
-        alignas(16) uint8_t copy[kFrameLoad] = {};
-        std::memcpy(copy, at, W);
-        bytes = wasm_v128_load(copy);
-    }
+inline v128_t frameCodes(v128_t bytes, v128_t lifts) {
     constexpr const Bytes16& w = kCodeWindows[W - 3];
     v128_t windows = wasm_i8x16_shuffle(bytes, bytes, w.b[0], w.b[1], w.b[2], w.b[3], w.b[4], w.b[5], w.b[6], w.b[7],
                                         w.b[8], w.b[9], w.b[10], w.b[11], w.b[12], w.b[13], w.b[14], w.b[15]);
@@ -204,13 +206,18 @@ inline void interleaveBytes(v128_t regs[8]) {
 // Frame `step` of every segment, cut into its eight codes: code k of every
 // lane in codes[k]. Four rounds of interleaves turn (lane, code) into
 // (code, lane).
-template <int W>
+template <int W, bool kCopyLastSegment>
 inline void unpackFrameCodes(const Block& block, size_t step, v128_t lifts, v128_t codes[8]) {
     v128_t regs[8];
     for (size_t p = 0; p < 8; ++p) {
-        v128_t first = frameCodes<W>(block, segmentOf(p, 0) * block.segmentFrames + step, lifts);
-        v128_t second = frameCodes<W>(block, segmentOf(p, 1) * block.segmentFrames + step, lifts);
-        regs[p] = wasm_u8x16_narrow_i16x8(first, second);
+        v128_t frames[2];
+        for (size_t half = 0; half < 2; ++half) {
+            size_t segment = segmentOf(p, half);
+            const uint8_t* frame = block.frames + (segment * block.segmentFrames + step) * W;
+            bool copy = kCopyLastSegment && segment == kLanes - 1;
+            frames[half] = frameCodes<W>(copy ? loadCopy(frame, W) : wasm_v128_load(frame), lifts);
+        }
+        regs[p] = wasm_u8x16_narrow_i16x8(frames[0], frames[1]);
     }
     interleaveBytes<0>(regs);
     interleaveBytes<0>(regs);
@@ -232,19 +239,26 @@ inline void composeIndexMove(IndexMaps& maps, v128_t move) {
     maps.high = wasm_i8x16_max(wasm_i8x16_add_sat(maps.high, move), floor);
 }
 
+template <int W, bool kCopyLastSegment>
+inline void unpackStep(const Block& block, Scratch& scratch, IndexMaps& maps, v128_t lifts, size_t step) {
+    v128_t codes[8];
+    unpackFrameCodes<W, kCopyLastSegment>(block, step, lifts, codes);
+    for (size_t k = 0; k < 8; ++k) {
+        wasm_v128_store(scratch.codes[step * 8 + k], codes[k]);
+        composeIndexMove(maps, indexMoveOf<W>(codes[k]));
+    }
+}
+
 // Step 1: unpacks every code into the scratch rows; composes each
 // segment's index map.
 template <int W>
 IndexMaps unpackCodesAndComposeIndexMaps(const Block& block, Scratch& scratch) {
     IndexMaps maps{wasm_i8x16_splat(0), wasm_i8x16_splat(kIndexOffset), wasm_i8x16_splat(127)};
-    const v128_t lifts = opaqueCodeLifts<W>();
-    for (size_t step = 0; step < block.segmentFrames; ++step) {
-        v128_t codes[8];
-        unpackFrameCodes<W>(block, step, lifts, codes);
-        for (size_t k = 0; k < 8; ++k) {
-            wasm_v128_store(scratch.codes[step * 8 + k], codes[k]);
-            composeIndexMove(maps, indexMoveOf<W>(codes[k]));
-        }
+    const v128_t lifts = opaque(wasm_v128_load(kCodeLifts[W - 3].w));
+    size_t farSteps = block.segmentFrames - kFramesNearEnd<W>;
+    for (size_t step = 0; step < farSteps; ++step) unpackStep<W, false>(block, scratch, maps, lifts, step);
+    for (size_t step = farSteps; step < block.segmentFrames; ++step) {
+        unpackStep<W, true>(block, scratch, maps, lifts, step);
     }
     return maps;
 }
@@ -287,7 +301,7 @@ inline v128_t widen(v128_t code, int half) {
 // All ones in each 16-bit lane whose code has bit `bit` set. (Shifts of
 // 16-bit lanes: WebAssembly's byte shifts cost several instructions on x86.)
 inline v128_t bitMask(v128_t code16, int bit) {
-    return wasm_i16x8_shr(wasm_i16x8_shl(code16, static_cast<uint32_t>(15 - bit)), 15);
+    return opaque(wasm_i16x8_shr(wasm_i16x8_shl(code16, static_cast<uint32_t>(15 - bit)), 15));
 }
 
 // A code's difference: step>>(W-1), plus step>>j for each set magnitude
@@ -428,7 +442,7 @@ void decodeInBlocks(int codeWidth, const uint8_t* frames, size_t steps, int16_t*
     for (size_t b = 0; b < blocks; ++b) {
         size_t segmentFrames = steps / blocks + (b < steps % blocks ? 1 : 0);
         size_t blockFrames = segmentFrames * kLanes;
-        Block block{frames, frames + blockFrames * codeWidth, samples, segmentFrames};
+        Block block{frames, samples, segmentFrames};
         if (codeWidth == 3) decodeBlock<3>(block, state, scratch);
         else if (codeWidth == 4) decodeBlock<4>(block, state, scratch);
         else decodeBlock<5>(block, state, scratch);
