@@ -141,6 +141,7 @@ struct Block {
     const uint8_t* frames;
     int16_t* samples;
     size_t segmentFrames;
+    size_t segmentBytes;
 };
 
 // A block's scratch memory, written and read in order of time: row t holds
@@ -181,13 +182,22 @@ inline v128_t loadCopy(const uint8_t* frame, int width) {
     return wasm_v128_load(copy);
 }
 
+// How a frame's bytes become its eight codes: the windows to take, as a
+// swizzle (a shuffle's fixed lane numbers would be built anew for every
+// frame), and the factors.
+struct CodeCutter {
+    v128_t windows, lifts;
+};
+template <int W>
+CodeCutter codeCutter() {
+    return {opaque(load(kCodeWindows[W - 3])), opaque(wasm_v128_load(kCodeLifts[W - 3].w))};
+}
+
 // One frame's eight codes in 16-bit lanes.
 template <int W>
-inline v128_t frameCodes(v128_t bytes, v128_t lifts) {
-    constexpr const Bytes16& w = kCodeWindows[W - 3];
-    v128_t windows = wasm_i8x16_shuffle(bytes, bytes, w.b[0], w.b[1], w.b[2], w.b[3], w.b[4], w.b[5], w.b[6], w.b[7],
-                                        w.b[8], w.b[9], w.b[10], w.b[11], w.b[12], w.b[13], w.b[14], w.b[15]);
-    return wasm_u16x8_shr(wasm_i16x8_mul(windows, lifts), 16 - W);
+inline v128_t frameCodes(v128_t bytes, const CodeCutter& cutter) {
+    v128_t windows = wasm_i8x16_swizzle(bytes, cutter.windows);
+    return wasm_u16x8_shr(wasm_i16x8_mul(windows, cutter.lifts), 16 - W);
 }
 
 // One round of byte interleaves over eight registers: each pair that
@@ -207,15 +217,16 @@ inline void interleaveBytes(v128_t regs[8]) {
 // lane in codes[k]. Four rounds of interleaves turn (lane, code) into
 // (code, lane).
 template <int W, bool kCopyLastSegment>
-inline void unpackFrameCodes(const Block& block, size_t step, v128_t lifts, v128_t codes[8]) {
+inline void unpackFrameCodes(const Block& block, size_t step, const CodeCutter& cutter, v128_t codes[8]) {
+    const uint8_t* frames0 = block.frames + step * W;
     v128_t regs[8];
     for (size_t p = 0; p < 8; ++p) {
         v128_t frames[2];
         for (size_t half = 0; half < 2; ++half) {
             size_t segment = segmentOf(p, half);
-            const uint8_t* frame = block.frames + (segment * block.segmentFrames + step) * W;
+            const uint8_t* frame = frames0 + block.segmentBytes * segment;
             bool copy = kCopyLastSegment && segment == kLanes - 1;
-            frames[half] = frameCodes<W>(copy ? loadCopy(frame, W) : wasm_v128_load(frame), lifts);
+            frames[half] = frameCodes<W>(copy ? loadCopy(frame, W) : wasm_v128_load(frame), cutter);
         }
         regs[p] = wasm_u8x16_narrow_i16x8(frames[0], frames[1]);
     }
@@ -240,9 +251,9 @@ inline void composeIndexMove(IndexMaps& maps, v128_t move) {
 }
 
 template <int W, bool kCopyLastSegment>
-inline void unpackStep(const Block& block, Scratch& scratch, IndexMaps& maps, v128_t lifts, size_t step) {
+inline void unpackStep(const Block& block, Scratch& scratch, IndexMaps& maps, const CodeCutter& cutter, size_t step) {
     v128_t codes[8];
-    unpackFrameCodes<W, kCopyLastSegment>(block, step, lifts, codes);
+    unpackFrameCodes<W, kCopyLastSegment>(block, step, cutter, codes);
     for (size_t k = 0; k < 8; ++k) {
         wasm_v128_store(scratch.codes[step * 8 + k], codes[k]);
         composeIndexMove(maps, indexMoveOf<W>(codes[k]));
@@ -254,11 +265,11 @@ inline void unpackStep(const Block& block, Scratch& scratch, IndexMaps& maps, v1
 template <int W>
 IndexMaps unpackCodesAndComposeIndexMaps(const Block& block, Scratch& scratch) {
     IndexMaps maps{wasm_i8x16_splat(0), wasm_i8x16_splat(kIndexOffset), wasm_i8x16_splat(127)};
-    const v128_t lifts = opaque(wasm_v128_load(kCodeLifts[W - 3].w));
+    const CodeCutter cutter = codeCutter<W>();
     size_t farSteps = block.segmentFrames - kFramesNearEnd<W>;
-    for (size_t step = 0; step < farSteps; ++step) unpackStep<W, false>(block, scratch, maps, lifts, step);
+    for (size_t step = 0; step < farSteps; ++step) unpackStep<W, false>(block, scratch, maps, cutter, step);
     for (size_t step = farSteps; step < block.segmentFrames; ++step) {
-        unpackStep<W, true>(block, scratch, maps, lifts, step);
+        unpackStep<W, true>(block, scratch, maps, cutter, step);
     }
     return maps;
 }
@@ -442,7 +453,7 @@ void decodeInBlocks(int codeWidth, const uint8_t* frames, size_t steps, int16_t*
     for (size_t b = 0; b < blocks; ++b) {
         size_t segmentFrames = steps / blocks + (b < steps % blocks ? 1 : 0);
         size_t blockFrames = segmentFrames * kLanes;
-        Block block{frames, samples, segmentFrames};
+        Block block{frames, samples, segmentFrames, segmentFrames * codeWidth};
         if (codeWidth == 3) decodeBlock<3>(block, state, scratch);
         else if (codeWidth == 4) decodeBlock<4>(block, state, scratch);
         else decodeBlock<5>(block, state, scratch);
