@@ -11,7 +11,8 @@
 #      packaged Tovrik (installed with dpkg -i in CI);
 #   7. the Windows build, cross-compiled, with the command-line tests run
 #      against it under wine;
-#   8. the browser page, built with emscripten, in Chromium, Firefox and
+#   8. the browser page, built with emscripten: the decoder's kernel tests
+#      in WebAssembly under node, then the page in Chromium, Firefox and
 #      WebKit, from file:// and http://: its WAV files and ZIP against the
 #      command line's, its accessibility and that it makes no network
 #      request; then in Chromium whole folders in and out and every
@@ -121,6 +122,8 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
   command -v chromedriver >/dev/null && /usr/bin/python3 -c 'import selenium' 2>/dev/null; then
   NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DTOVRIK_WERROR=ON >/dev/null
   cmake --build build-web -j"$jobs"
+  # The decoder's kernel tests in WebAssembly, under node.
+  ctest --test-dir build-web --output-on-failure --no-tests=error
   /usr/bin/python3 tests/browser_test.py build-web/tovrik.html build/Tovrik \
     build-web/web/npm/node_modules build-web/browser-test
   /usr/bin/python3 tests/browser_folders_languages_test.py build-web/tovrik.html build/Tovrik \
