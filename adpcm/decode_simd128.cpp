@@ -86,10 +86,6 @@ constexpr bool highBytesStartInTheirChunk() {
     return false;
 }
 static_assert(highBytesStartInTheirChunk(), "the high bytes' first chunk");
-constexpr Bytes16 kStepLow[kChunks - kFirstChunk] = {stepChunk(2, 0), stepChunk(3, 0), stepChunk(4, 0),
-                                                     stepChunk(5, 0), stepChunk(6, 0), stepChunk(7, 0)};
-constexpr Bytes16 kStepHigh[kChunks - kFirstHighChunk] = {stepChunk(4, 8), stepChunk(5, 8), stepChunk(6, 8),
-                                                          stepChunk(7, 8)};
 
 // Index moves by the code's magnitude bits (the sign does not matter).
 constexpr Bytes16 indexMoves(int width) {
@@ -97,7 +93,6 @@ constexpr Bytes16 indexMoves(int width) {
     for (int code = 0; code < 16; ++code) bytes.b[code] = static_cast<uint8_t>(indexAdjustTable(width)[code % (1 << (width - 1))]);
     return bytes;
 }
-constexpr Bytes16 kIndexMoves[3] = {indexMoves(3), indexMoves(4), indexMoves(5)};
 
 // For each code k of a frame, the two bytes it lies in as one big-endian
 // 16-bit window (the first byte high), and the factor that lifts the
@@ -111,19 +106,62 @@ constexpr Bytes16 codeWindows(int width) {
     }
     return bytes;
 }
-constexpr Bytes16 kCodeWindows[3] = {codeWindows(3), codeWindows(4), codeWindows(5)};
 
-struct alignas(16) Words8 {
-    uint16_t w[8];
-};
-constexpr Words8 codeLifts(int width) {
-    Words8 words{};
-    for (int k = 0; k < kSamplesPerFrame; ++k) words.w[k] = static_cast<uint16_t>(1 << (width * k % 8));
-    return words;
+constexpr Bytes16 codeLifts(int width) {
+    Bytes16 bytes{};
+    for (int k = 0; k < kSamplesPerFrame; ++k) {
+        int lift = 1 << (width * k % 8);  // little-endian 16-bit lanes
+        bytes.b[2 * k] = static_cast<uint8_t>(lift);
+        bytes.b[2 * k + 1] = static_cast<uint8_t>(lift >> 8);
+    }
+    return bytes;
 }
-constexpr Words8 kCodeLifts[3] = {codeLifts(3), codeLifts(4), codeLifts(5)};
+
+constexpr Bytes16 splat(int value) {
+    Bytes16 bytes{};
+    for (auto& b : bytes.b) b = static_cast<uint8_t>(value);
+    return bytes;
+}
+
+// Every vector constant of the loops, as bytes in memory, for one width.
+struct ConstantBytes {
+    Bytes16 windows, lifts;                             // step 1
+    Bytes16 moves, magnitudeBits, indexFloor;           // steps 1 and 3
+    Bytes16 stepLow[kChunks - kFirstChunk], stepHigh[kChunks - kFirstHighChunk];
+    Bytes16 chunkStart[kChunks - kFirstChunk];          // step 3: 16c in every lane
+    Bytes16 predictorOffset;                            // step 5
+};
+constexpr ConstantBytes constantBytes(int width) {
+    ConstantBytes bytes{};
+    bytes.windows = codeWindows(width);
+    bytes.lifts = codeLifts(width);
+    bytes.moves = indexMoves(width);
+    bytes.magnitudeBits = splat((1 << (width - 1)) - 1);
+    bytes.indexFloor = splat(kIndexOffset);
+    for (int c = kFirstChunk; c < kChunks; ++c) {
+        bytes.stepLow[c - kFirstChunk] = stepChunk(c, 0);
+        bytes.chunkStart[c - kFirstChunk] = splat(16 * c);
+        if (c >= kFirstHighChunk) bytes.stepHigh[c - kFirstHighChunk] = stepChunk(c, 8);
+    }
+    for (int i = 0; i < 8; ++i) {
+        bytes.predictorOffset.b[2 * i] = static_cast<uint8_t>(kPredictorOffset);
+        bytes.predictorOffset.b[2 * i + 1] = static_cast<uint8_t>(kPredictorOffset >> 8);
+    }
+    return bytes;
+}
+constexpr ConstantBytes kConstantBytes[3] = {constantBytes(3), constantBytes(4), constantBytes(5)};
 
 inline v128_t load(const Bytes16& bytes) { return wasm_v128_load(bytes.b); }
+
+// The object as the compiler must read it from memory at run time, not as
+// constants it knows: for each vector constant, V8 may build the value
+// anew at every use inside a loop, a few instructions each time.
+template <class T>
+inline const T& inMemory(const T& object) {
+    const T* at = &object;
+    __asm__("" : "+r"(at));
+    return *at;
+}
 
 // The value as it is, but out of the compiler's sight: some of its
 // rewrites are slower in WebAssembly on x86 than what they replace (a
@@ -133,6 +171,35 @@ inline v128_t load(const Bytes16& bytes) { return wasm_v128_load(bytes.b); }
 inline v128_t opaque(v128_t value) {
     __asm__("" : "+r"(value));
     return value;
+}
+
+// The loops' constants, loaded from memory once per block.
+struct Constants {
+    v128_t windows, lifts;
+    v128_t moves, magnitudeBits, indexFloor;
+    v128_t stepLow[kChunks - kFirstChunk], stepHigh[kChunks - kFirstHighChunk];
+    v128_t chunkStart[kChunks - kFirstChunk];
+    v128_t predictorOffset;
+};
+
+template <int W>
+Constants loadConstants() {
+    const ConstantBytes& bytes = inMemory(kConstantBytes[W - 3]);
+    Constants c{};
+    // The factors go out of sight too: seeing powers of two, the compiler
+    // would shift each lane by its own amount (see opaque).
+    c.windows = load(bytes.windows);
+    c.lifts = opaque(load(bytes.lifts));
+    c.moves = load(bytes.moves);
+    c.magnitudeBits = load(bytes.magnitudeBits);
+    c.indexFloor = load(bytes.indexFloor);
+    for (int i = 0; i < kChunks - kFirstChunk; ++i) {
+        c.stepLow[i] = load(bytes.stepLow[i]);
+        c.chunkStart[i] = load(bytes.chunkStart[i]);
+    }
+    for (int i = 0; i < kChunks - kFirstHighChunk; ++i) c.stepHigh[i] = load(bytes.stepHigh[i]);
+    c.predictorOffset = load(bytes.predictorOffset);
+    return c;
 }
 
 // Where a block's 16 segments lie: segment l starts at frame
@@ -182,22 +249,11 @@ inline v128_t loadCopy(const uint8_t* frame, int width) {
     return wasm_v128_load(copy);
 }
 
-// How a frame's bytes become its eight codes: the windows to take, as a
-// swizzle (a shuffle's fixed lane numbers would be built anew for every
-// frame), and the factors.
-struct CodeCutter {
-    v128_t windows, lifts;
-};
-template <int W>
-CodeCutter codeCutter() {
-    return {opaque(load(kCodeWindows[W - 3])), opaque(wasm_v128_load(kCodeLifts[W - 3].w))};
-}
-
 // One frame's eight codes in 16-bit lanes.
 template <int W>
-inline v128_t frameCodes(v128_t bytes, const CodeCutter& cutter) {
-    v128_t windows = wasm_i8x16_swizzle(bytes, cutter.windows);
-    return wasm_u16x8_shr(wasm_i16x8_mul(windows, cutter.lifts), 16 - W);
+inline v128_t frameCodes(v128_t bytes, const Constants& constants) {
+    v128_t windows = wasm_i8x16_swizzle(bytes, constants.windows);
+    return wasm_u16x8_shr(wasm_i16x8_mul(windows, constants.lifts), 16 - W);
 }
 
 // One round of byte interleaves over eight registers: each pair that
@@ -217,7 +273,7 @@ inline void interleaveBytes(v128_t regs[8]) {
 // lane in codes[k]. Four rounds of interleaves turn (lane, code) into
 // (code, lane).
 template <int W, bool kCopyLastSegment>
-inline void unpackFrameCodes(const Block& block, size_t step, const CodeCutter& cutter, v128_t codes[8]) {
+inline void unpackFrameCodes(const Block& block, size_t step, const Constants& constants, v128_t codes[8]) {
     const uint8_t* frames0 = block.frames + step * W;
     v128_t regs[8];
     for (size_t p = 0; p < 8; ++p) {
@@ -226,7 +282,7 @@ inline void unpackFrameCodes(const Block& block, size_t step, const CodeCutter& 
             size_t segment = segmentOf(p, half);
             const uint8_t* frame = frames0 + block.segmentBytes * segment;
             bool copy = kCopyLastSegment && segment == kLanes - 1;
-            frames[half] = frameCodes<W>(copy ? loadCopy(frame, W) : wasm_v128_load(frame), cutter);
+            frames[half] = frameCodes<W>(copy ? loadCopy(frame, W) : wasm_v128_load(frame), constants);
         }
         regs[p] = wasm_u8x16_narrow_i16x8(frames[0], frames[1]);
     }
@@ -237,39 +293,38 @@ inline void unpackFrameCodes(const Block& block, size_t step, const CodeCutter& 
     for (size_t k = 0; k < 8; ++k) codes[k] = regs[bitReversed(k)];
 }
 
+// Each lane's index move (5-bit codes look it up by their magnitude bits).
 template <int W>
-inline v128_t indexMoveOf(v128_t code) {
-    if (W == 5) code = wasm_v128_and(code, wasm_i8x16_splat(15));
-    return wasm_i8x16_swizzle(load(kIndexMoves[W - 3]), code);
+inline v128_t indexMoveOf(v128_t code, const Constants& constants) {
+    if (W == 5) code = wasm_v128_and(code, constants.magnitudeBits);
+    return wasm_i8x16_swizzle(constants.moves, code);
 }
 
-inline void composeIndexMove(IndexMaps& maps, v128_t move) {
-    const v128_t floor = wasm_i8x16_splat(kIndexOffset);
+inline void composeIndexMove(IndexMaps& maps, v128_t move, v128_t floor) {
     maps.move = wasm_i8x16_add(maps.move, move);
     maps.low = wasm_i8x16_max(wasm_i8x16_add_sat(maps.low, move), floor);
     maps.high = wasm_i8x16_max(wasm_i8x16_add_sat(maps.high, move), floor);
 }
 
 template <int W, bool kCopyLastSegment>
-inline void unpackStep(const Block& block, Scratch& scratch, IndexMaps& maps, const CodeCutter& cutter, size_t step) {
+inline void unpackStep(const Block& block, const Constants& constants, Scratch& scratch, IndexMaps& maps, size_t step) {
     v128_t codes[8];
-    unpackFrameCodes<W, kCopyLastSegment>(block, step, cutter, codes);
+    unpackFrameCodes<W, kCopyLastSegment>(block, step, constants, codes);
     for (size_t k = 0; k < 8; ++k) {
         wasm_v128_store(scratch.codes[step * 8 + k], codes[k]);
-        composeIndexMove(maps, indexMoveOf<W>(codes[k]));
+        composeIndexMove(maps, indexMoveOf<W>(codes[k], constants), constants.indexFloor);
     }
 }
 
 // Step 1: unpacks every code into the scratch rows; composes each
 // segment's index map.
 template <int W>
-IndexMaps unpackCodesAndComposeIndexMaps(const Block& block, Scratch& scratch) {
+IndexMaps unpackCodesAndComposeIndexMaps(const Block& block, const Constants& constants, Scratch& scratch) {
     IndexMaps maps{wasm_i8x16_splat(0), wasm_i8x16_splat(kIndexOffset), wasm_i8x16_splat(127)};
-    const CodeCutter cutter = codeCutter<W>();
     size_t farSteps = block.segmentFrames - kFramesNearEnd<W>;
-    for (size_t step = 0; step < farSteps; ++step) unpackStep<W, false>(block, scratch, maps, cutter, step);
+    for (size_t step = 0; step < farSteps; ++step) unpackStep<W, false>(block, constants, scratch, maps, step);
     for (size_t step = farSteps; step < block.segmentFrames; ++step) {
-        unpackStep<W, true>(block, scratch, maps, cutter, step);
+        unpackStep<W, true>(block, constants, scratch, maps, step);
     }
     return maps;
 }
@@ -290,13 +345,13 @@ void findStartIndices(const IndexMaps& maps, Scratch& scratch, AdpcmState& state
 }
 
 // The step at each lane's index, as 16-bit lanes 0-7 and 8-15.
-inline void lookUpSteps(v128_t index, v128_t steps[2]) {
+inline void lookUpSteps(const Constants& constants, v128_t index, v128_t steps[2]) {
     v128_t low = wasm_i8x16_splat(0), high = wasm_i8x16_splat(0);
     for (int chunk = kFirstChunk; chunk < kChunks; ++chunk) {
-        v128_t within = wasm_i8x16_sub(index, wasm_i8x16_splat(static_cast<int8_t>(16 * chunk)));
-        low = wasm_v128_or(low, wasm_i8x16_swizzle(load(kStepLow[chunk - kFirstChunk]), within));
+        v128_t within = wasm_i8x16_sub(index, constants.chunkStart[chunk - kFirstChunk]);
+        low = wasm_v128_or(low, wasm_i8x16_swizzle(constants.stepLow[chunk - kFirstChunk], within));
         if (chunk >= kFirstHighChunk) {
-            high = wasm_v128_or(high, wasm_i8x16_swizzle(load(kStepHigh[chunk - kFirstHighChunk]), within));
+            high = wasm_v128_or(high, wasm_i8x16_swizzle(constants.stepHigh[chunk - kFirstHighChunk], within));
         }
     }
     steps[0] = wasm_i8x16_shuffle(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
@@ -334,12 +389,11 @@ inline void composePredictorMove(PredictorMaps& maps, int h, v128_t add, v128_t 
 }
 
 template <int W>
-inline void indexStep(Scratch& scratch, v128_t& index, PredictorMaps& maps, size_t t) {
-    const v128_t floor = wasm_i8x16_splat(kIndexOffset);
+inline void indexStep(const Constants& constants, Scratch& scratch, v128_t& index, PredictorMaps& maps, size_t t) {
     v128_t code = wasm_v128_load(scratch.codes[t]);
     v128_t steps[2];
-    lookUpSteps(index, steps);
-    index = wasm_i8x16_max(wasm_i8x16_add_sat(index, indexMoveOf<W>(code)), floor);
+    lookUpSteps(constants, index, steps);
+    index = wasm_i8x16_max(wasm_i8x16_add_sat(index, indexMoveOf<W>(code, constants)), constants.indexFloor);
     for (int h = 0; h < 2; ++h) {
         v128_t code16 = widen(code, h);
         v128_t magnitude[W - 1];
@@ -358,7 +412,7 @@ inline void indexStep(Scratch& scratch, v128_t& index, PredictorMaps& maps, size
 // code's step and forms its difference, kept in the scratch rows; composes
 // each segment's predictor map.
 template <int W>
-PredictorMaps runIndexChainsAndComposePredictorMaps(const Block& block, Scratch& scratch) {
+PredictorMaps runIndexChainsAndComposePredictorMaps(const Block& block, const Constants& constants, Scratch& scratch) {
     PredictorMaps maps{};
     for (int h = 0; h < 2; ++h) {
         maps.move[h] = wasm_i16x8_splat(0);
@@ -366,7 +420,7 @@ PredictorMaps runIndexChainsAndComposePredictorMaps(const Block& block, Scratch&
         maps.high[h] = wasm_i16x8_splat(-1);
     }
     v128_t index = wasm_v128_load(scratch.startIndex);
-    for (size_t t = 0; t < block.segmentFrames * kSamplesPerFrame; ++t) indexStep<W>(scratch, index, maps, t);
+    for (size_t t = 0; t < block.segmentFrames * kSamplesPerFrame; ++t) indexStep<W>(constants, scratch, index, maps, t);
     return maps;
 }
 
@@ -407,8 +461,7 @@ inline void transpose(const v128_t in[8], v128_t out[8]) {
     }
 }
 
-inline void predictorStep(const Block& block, const Scratch& scratch, v128_t predictor[2], size_t step) {
-    const v128_t offset = wasm_i16x8_splat(static_cast<int16_t>(kPredictorOffset));
+inline void predictorStep(const Block& block, v128_t offset, const Scratch& scratch, v128_t predictor[2], size_t step) {
     v128_t samples[2][8];
     for (size_t k = 0; k < 8; ++k) {
         size_t t = step * 8 + k;
@@ -431,18 +484,21 @@ inline void predictorStep(const Block& block, const Scratch& scratch, v128_t pre
 
 // Step 5: runs the predictor chains from their starting predictors and
 // puts each segment's frames of samples back where they belong.
-void runPredictorChainsAndReorderSamples(const Block& block, const Scratch& scratch) {
+void runPredictorChainsAndReorderSamples(const Block& block, const Constants& constants, const Scratch& scratch) {
     v128_t predictor[2] = {wasm_v128_load(scratch.startPredictor), wasm_v128_load(scratch.startPredictor + 8)};
-    for (size_t step = 0; step < block.segmentFrames; ++step) predictorStep(block, scratch, predictor, step);
+    for (size_t step = 0; step < block.segmentFrames; ++step) {
+        predictorStep(block, constants.predictorOffset, scratch, predictor, step);
+    }
 }
 
 template <int W>
 void decodeBlock(const Block& block, AdpcmState& state, Scratch& scratch) {
-    IndexMaps indexMaps = unpackCodesAndComposeIndexMaps<W>(block, scratch);
+    const Constants constants = loadConstants<W>();
+    IndexMaps indexMaps = unpackCodesAndComposeIndexMaps<W>(block, constants, scratch);
     findStartIndices(indexMaps, scratch, state);
-    PredictorMaps predictorMaps = runIndexChainsAndComposePredictorMaps<W>(block, scratch);
+    PredictorMaps predictorMaps = runIndexChainsAndComposePredictorMaps<W>(block, constants, scratch);
     findStartPredictors(predictorMaps, scratch, state);
-    runPredictorChainsAndReorderSamples(block, scratch);
+    runPredictorChainsAndReorderSamples(block, constants, scratch);
 }
 
 // Decodes steps * 16 frames in blocks of near-equal size, none over 16
