@@ -37,9 +37,9 @@
 // it down. Frames within 16 bytes of the block's end are first copied, so
 // nothing past the input is ever read.
 //
-// Segments hold at most 64 frames: the scratch rows of a block (codes and
-// the two halves of each difference, 40 KiB) stay near the core and well
-// inside the page's checked stack.
+// Segments hold at most 32 frames: the scratch rows of a block (codes and
+// the two halves of each difference, 20 KiB) stay in the first-level cache
+// and take little of the page's checked stack. Longer ones were no faster.
 #include "adpcm/kernels.h"
 
 #ifdef TOVRIK_SIMD128_KERNEL
@@ -51,13 +51,13 @@ namespace tovrik {
 namespace {
 
 constexpr int kLanes = 16;
-constexpr size_t kMaxSegmentFrames = 64;
+constexpr size_t kMaxSegmentFrames = 32;
 constexpr size_t kMaxSegmentCodes = kMaxSegmentFrames * kSamplesPerFrame;
 constexpr int kFrameLoad = 16;  // bytes read at each frame
-// Fewer frames per segment than this and the frame-by-frame decoder is as
-// fast. It also means only the last segment's frames can lie within
-// kFrameLoad bytes of the block's end.
-constexpr size_t kMinSegmentFrames = 8;
+// Even segments this short decode twice as fast as frame by frame; shorter
+// ones would let the second-last segment's frames lie near the block's end
+// (see kFramesNearEnd).
+constexpr size_t kMinSegmentFrames = 5;
 constexpr int kIndexOffset = 127 - (kStepCount - 1);  // index 0..88 kept as 39..127
 constexpr uint16_t kPredictorOffset = 0x8000;          // predictor kept as predictor + 32768
 

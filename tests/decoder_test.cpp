@@ -219,13 +219,13 @@ TEST_P(KernelTest, StreamsPinnedAtTheLimitsMatchTheReference) {
 
 // One long stream, cut into calls of many sizes: single frames, odd sizes,
 // sizes around the kernels' segment and block limits (the WebAssembly
-// kernel's: 16 segments of 8 to 64 frames, and up to 15 frames left over),
+// kernel's: 16 segments of 5 to 32 frames, and up to 15 frames left over),
 // and the converter's largest call (4096 frames).
 TEST_P(KernelTest, StateCarriesAcrossCallsOfEverySize) {
-    const std::vector<size_t> sizes = {1,    2,    3,    7,    31,   33,   63,   64,   65,   127,  128,
-                                       129,  143,  191,  1000, 1023, 1024, 1025, 1039, 2015, 2047, 2048,
-                                       2049, 2111, 4031, 4032, 4033, 4095, 4096, 4097, 6143, 6144, 6145,
-                                       8191, 1,    5,    4096};
+    const std::vector<size_t> sizes = {1,    2,    3,    7,    31,   33,   63,   64,   65,   79,   80,
+                                       81,   95,   127,  128,  129,  191,  511,  512,  513,  527,  1000,
+                                       2015, 2047, 2048, 2049, 2111, 4031, 4032, 4033, 4095, 4096, 4097,
+                                       6143, 6144, 6145, 8191, 1,    5,    4096};
     std::mt19937 random(4096);
     for (int width = 3; width <= 5; ++width) {
         SCOPED_TRACE(::testing::Message() << width << "-bit");
