@@ -32,14 +32,21 @@
 //   idle); a call's last frames short of 16 go frame by frame.
 //
 // A frame's eight codes come out of one 16-byte load at the frame: a
-// shuffle gives each code a big-endian 16-bit window of the two bytes it
+// swizzle gives each code a big-endian 16-bit window of the two bytes it
 // lies in, a multiplication lifts its top bit to bit 15 and a shift brings
-// it down. Frames within 16 bytes of the block's end are first copied, so
-// nothing past the input is ever read.
+// it down. Frames less than 16 bytes from the block's end are copied
+// first, so nothing past the input is ever read.
 //
-// Segments hold at most 32 frames: the scratch rows of a block (codes and
-// the two halves of each difference, 20 KiB) stay in the first-level cache
-// and take little of the page's checked stack. Longer ones were no faster.
+// The code is shaped for what V8 (Chromium, node) makes of it on x86: the
+// loops' vector constants are read from memory once per block (V8 would
+// build each anew at every use), and a few values are hidden from the
+// compiler where its rewrites are slower in WebAssembly than what they
+// replace (inMemory, opaque).
+//
+// Segments hold at most 32 frames: the scratch rows of a block (codes, and
+// what each difference adds and takes away, 20 KiB) stay in the
+// first-level cache and take little of the page's checked stack. Longer
+// ones were no faster.
 #include "adpcm/kernels.h"
 
 #ifdef TOVRIK_SIMD128_KERNEL
@@ -90,7 +97,9 @@ static_assert(highBytesStartInTheirChunk(), "the high bytes' first chunk");
 // Index moves by the code's magnitude bits (the sign does not matter).
 constexpr Bytes16 indexMoves(int width) {
     Bytes16 bytes{};
-    for (int code = 0; code < 16; ++code) bytes.b[code] = static_cast<uint8_t>(indexAdjustTable(width)[code % (1 << (width - 1))]);
+    for (int code = 0; code < 16; ++code) {
+        bytes.b[code] = static_cast<uint8_t>(indexAdjustTable(width)[code % (1 << (width - 1))]);
+    }
     return bytes;
 }
 
@@ -154,8 +163,10 @@ constexpr ConstantBytes kConstantBytes[3] = {constantBytes(3), constantBytes(4),
 inline v128_t load(const Bytes16& bytes) { return wasm_v128_load(bytes.b); }
 
 // The object as the compiler must read it from memory at run time, not as
-// constants it knows: for each vector constant, V8 may build the value
-// anew at every use inside a loop, a few instructions each time.
+// constants it knows: V8 may build a vector constant anew at every use
+// inside a loop, a few instructions each time; and LLVM, seeing powers of
+// two among the factors, would shift each lane by its own amount, which
+// WebAssembly has no instruction for (V8 takes the lanes out one by one).
 template <class T>
 inline const T& inMemory(const T& object) {
     const T* at = &object;
@@ -163,11 +174,9 @@ inline const T& inMemory(const T& object) {
     return *at;
 }
 
-// The value as it is, but out of the compiler's sight: some of its
-// rewrites are slower in WebAssembly on x86 than what they replace (a
-// multiplication by powers of two becomes a shift of each lane by its own
-// amount, which takes the lanes out one by one; an AND with a mask becomes
-// a select, three instructions).
+// The value as it is, but out of the compiler's sight: seeing a mask made
+// from one bit, LLVM turns the AND with it into a select, three
+// instructions on x86 instead of one.
 inline v128_t opaque(v128_t value) {
     __asm__("" : "+r"(value));
     return value;
@@ -186,10 +195,8 @@ template <int W>
 Constants loadConstants() {
     const ConstantBytes& bytes = inMemory(kConstantBytes[W - 3]);
     Constants c{};
-    // The factors go out of sight too: seeing powers of two, the compiler
-    // would shift each lane by its own amount (see opaque).
     c.windows = load(bytes.windows);
-    c.lifts = opaque(load(bytes.lifts));
+    c.lifts = load(bytes.lifts);
     c.moves = load(bytes.moves);
     c.magnitudeBits = load(bytes.magnitudeBits);
     c.indexFloor = load(bytes.indexFloor);
@@ -233,7 +240,9 @@ struct PredictorMaps {
 // frame in half x of register p belongs to segment
 // 8 (p & 1) + 4x + 2 ((p >> 1) & 1) + (p >> 2), and code k ends in
 // register bitReversed(k).
-constexpr size_t segmentOf(size_t reg, size_t half) { return 8 * (reg & 1) + 4 * half + 2 * ((reg >> 1) & 1) + (reg >> 2); }
+constexpr size_t segmentOf(size_t reg, size_t half) {
+    return 8 * (reg & 1) + 4 * half + 2 * ((reg >> 1) & 1) + (reg >> 2);
+}
 constexpr size_t bitReversed(size_t k) { return ((k & 1) << 2) | (k & 2) | (k >> 2); }
 
 // Loading kFrameLoad bytes at a frame would pass the block's end only in
@@ -257,7 +266,7 @@ inline v128_t frameCodes(v128_t bytes, const Constants& constants) {
 }
 
 // One round of byte interleaves over eight registers: each pair that
-// differs in register bit `bit` becomes its low and its high halves
+// differs in register bit Bit becomes its low and its high halves
 // interleaved.
 template <int Bit>
 inline void interleaveBytes(v128_t regs[8]) {
@@ -274,13 +283,13 @@ inline void interleaveBytes(v128_t regs[8]) {
 // (code, lane).
 template <int W, bool kCopyLastSegment>
 inline void unpackFrameCodes(const Block& block, size_t step, const Constants& constants, v128_t codes[8]) {
-    const uint8_t* frames0 = block.frames + step * W;
+    const uint8_t* firstSegmentFrame = block.frames + step * W;
     v128_t regs[8];
     for (size_t p = 0; p < 8; ++p) {
         v128_t frames[2];
         for (size_t half = 0; half < 2; ++half) {
             size_t segment = segmentOf(p, half);
-            const uint8_t* frame = frames0 + block.segmentBytes * segment;
+            const uint8_t* frame = firstSegmentFrame + block.segmentBytes * segment;
             bool copy = kCopyLastSegment && segment == kLanes - 1;
             frames[half] = frameCodes<W>(copy ? loadCopy(frame, W) : wasm_v128_load(frame), constants);
         }
@@ -364,8 +373,9 @@ inline v128_t widen(v128_t code, int half) {
     return half == 0 ? wasm_i8x16_shuffle(code, code, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7)
                      : wasm_i8x16_shuffle(code, code, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
 }
-// All ones in each 16-bit lane whose code has bit `bit` set. (Shifts of
-// 16-bit lanes: WebAssembly's byte shifts cost several instructions on x86.)
+// All ones in each 16-bit lane whose code has bit `bit` set, kept out of
+// LLVM's sight (see opaque). Shifts of 16-bit lanes: WebAssembly's byte
+// shifts cost several instructions on x86.
 inline v128_t bitMask(v128_t code16, int bit) {
     return opaque(wasm_i16x8_shr(wasm_i16x8_shl(code16, static_cast<uint32_t>(15 - bit)), 15));
 }
@@ -420,7 +430,9 @@ PredictorMaps runIndexChainsAndComposePredictorMaps(const Block& block, const Co
         maps.high[h] = wasm_i16x8_splat(-1);
     }
     v128_t index = wasm_v128_load(scratch.startIndex);
-    for (size_t t = 0; t < block.segmentFrames * kSamplesPerFrame; ++t) indexStep<W>(constants, scratch, index, maps, t);
+    for (size_t t = 0; t < block.segmentFrames * kSamplesPerFrame; ++t) {
+        indexStep<W>(constants, scratch, index, maps, t);
+    }
     return maps;
 }
 
