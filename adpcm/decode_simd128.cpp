@@ -20,10 +20,11 @@
 // any index past 15, and shuffles with fixed lane numbers. So:
 // - the index is kept as index + 39 (39..127 in a signed byte): the upper
 //   clamp is a saturating signed addition, the lower one a max;
-// - the step is looked up 16 entries at a time: the index less 16c picks
-//   from chunk c of the table, and is out of range, giving 0, everywhere
-//   else, so the chunks' answers are simply ORed (low bytes in six chunks,
-//   high bytes, 0 below index 38, in four);
+// - the steps are looked up by plain scalar loads, 16 a row, a few rows
+//   ahead of the vector work that uses them: the vector units are what
+//   limits this kernel, and the loads run beside them on the load and
+//   integer units (16-entry swizzles, ten a row for the 89 steps, took 8
+//   to 10% longer in Chromium and node);
 // - the predictor is kept as predictor + 32768, an unsigned 16-bit value,
 //   and each difference is split by its sign into an addition and a
 //   subtraction, one of them 0: a saturating addition then a saturating
@@ -43,10 +44,10 @@
 // compiler where its rewrites are slower in WebAssembly than what they
 // replace (inMemory, opaque).
 //
-// Segments hold at most 32 frames: the scratch rows of a block (codes, and
-// what each difference adds and takes away, 20 KiB) stay in the
-// first-level cache and take little of the page's checked stack. Longer
-// ones were no faster.
+// Segments hold at most 32 frames: the scratch rows of a block (codes,
+// indices, steps, and what each difference adds and takes away, 32 KiB)
+// stay in the first-level cache and take little of the page's checked
+// stack. Longer ones were no faster.
 #include "adpcm/kernels.h"
 
 #ifdef TOVRIK_SIMD128_KERNEL
@@ -72,27 +73,18 @@ struct alignas(16) Bytes16 {
     uint8_t b[16];
 };
 
-// The step table in chunks of 16 offset indices: chunk c holds offset
-// indices 16c..16c+15. The offset indices start in chunk 2; steps reach
-// 256 at index 38 (offset 77), in chunk 4.
-constexpr int kFirstChunk = kIndexOffset / 16;
-constexpr int kFirstHighChunk = 4;
-constexpr int kChunks = 8;
-constexpr Bytes16 stepChunk(int chunk, int shift) {
-    Bytes16 bytes{};
-    for (int i = 0; i < 16; ++i) {
-        int index = 16 * chunk + i - kIndexOffset;
-        bytes.b[i] = index < 0 || index >= kStepCount ? 0 : static_cast<uint8_t>(kStepTable[index] >> shift);
-    }
-    return bytes;
-}
-constexpr bool highBytesStartInTheirChunk() {
+// The steps by offset index, for step 3's look-ups.
+struct OffsetSteps {
+    uint16_t steps[128];
+};
+constexpr OffsetSteps kOffsetSteps = [] {
+    OffsetSteps table{};
     for (int index = 0; index < kStepCount; ++index) {
-        if ((kStepTable[index] >> 8) != 0) return (index + kIndexOffset) / 16 == kFirstHighChunk;
+        table.steps[index + kIndexOffset] = static_cast<uint16_t>(kStepTable[index]);
     }
-    return false;
-}
-static_assert(highBytesStartInTheirChunk(), "the high bytes' first chunk");
+    return table;
+}();
+static_assert(kIndexOffset + kStepCount == 128, "the offset index fills a signed byte");
 
 // Index moves by the code's magnitude bits (the sign does not matter).
 constexpr Bytes16 indexMoves(int width) {
@@ -136,8 +128,6 @@ constexpr Bytes16 splat(int value) {
 struct ConstantBytes {
     Bytes16 windows, lifts;                             // step 1
     Bytes16 moves, magnitudeBits, indexFloor;           // steps 1 and 3
-    Bytes16 stepLow[kChunks - kFirstChunk], stepHigh[kChunks - kFirstHighChunk];
-    Bytes16 chunkStart[kChunks - kFirstChunk];          // step 3: 16c in every lane
     Bytes16 predictorOffset;                            // step 5
 };
 constexpr ConstantBytes constantBytes(int width) {
@@ -147,11 +137,6 @@ constexpr ConstantBytes constantBytes(int width) {
     bytes.moves = indexMoves(width);
     bytes.magnitudeBits = splat((1 << (width - 1)) - 1);
     bytes.indexFloor = splat(kIndexOffset);
-    for (int c = kFirstChunk; c < kChunks; ++c) {
-        bytes.stepLow[c - kFirstChunk] = stepChunk(c, 0);
-        bytes.chunkStart[c - kFirstChunk] = splat(16 * c);
-        if (c >= kFirstHighChunk) bytes.stepHigh[c - kFirstHighChunk] = stepChunk(c, 8);
-    }
     for (int i = 0; i < 8; ++i) {
         bytes.predictorOffset.b[2 * i] = static_cast<uint8_t>(kPredictorOffset);
         bytes.predictorOffset.b[2 * i + 1] = static_cast<uint8_t>(kPredictorOffset >> 8);
@@ -186,8 +171,6 @@ inline v128_t opaque(v128_t value) {
 struct Constants {
     v128_t windows, lifts;
     v128_t moves, magnitudeBits, indexFloor;
-    v128_t stepLow[kChunks - kFirstChunk], stepHigh[kChunks - kFirstHighChunk];
-    v128_t chunkStart[kChunks - kFirstChunk];
     v128_t predictorOffset;
 };
 
@@ -200,11 +183,6 @@ Constants loadConstants() {
     c.moves = load(bytes.moves);
     c.magnitudeBits = load(bytes.magnitudeBits);
     c.indexFloor = load(bytes.indexFloor);
-    for (int i = 0; i < kChunks - kFirstChunk; ++i) {
-        c.stepLow[i] = load(bytes.stepLow[i]);
-        c.chunkStart[i] = load(bytes.chunkStart[i]);
-    }
-    for (int i = 0; i < kChunks - kFirstHighChunk; ++i) c.stepHigh[i] = load(bytes.stepHigh[i]);
     c.predictorOffset = load(bytes.predictorOffset);
     return c;
 }
@@ -219,9 +197,12 @@ struct Block {
 };
 
 // A block's scratch memory, written and read in order of time: row t holds
-// code t of every segment, and what its difference adds and takes away.
+// code t of every segment, the offset index and the step before it, and
+// what its difference adds and takes away.
 struct Scratch {
     alignas(16) uint8_t codes[kMaxSegmentCodes][kLanes];
+    alignas(16) uint8_t indices[kMaxSegmentCodes][kLanes];
+    alignas(16) uint16_t steps[kMaxSegmentCodes][kLanes];
     alignas(16) uint16_t adds[kMaxSegmentCodes][kLanes];
     alignas(16) uint16_t takes[kMaxSegmentCodes][kLanes];
     alignas(16) uint8_t startIndex[kLanes];
@@ -353,20 +334,6 @@ void findStartIndices(const IndexMaps& maps, Scratch& scratch, AdpcmState& state
     state.index = static_cast<int8_t>(index - kIndexOffset);
 }
 
-// The step at each lane's index, as 16-bit lanes 0-7 and 8-15.
-inline void lookUpSteps(const Constants& constants, v128_t index, v128_t steps[2]) {
-    v128_t low = wasm_i8x16_splat(0), high = wasm_i8x16_splat(0);
-    for (int chunk = kFirstChunk; chunk < kChunks; ++chunk) {
-        v128_t within = wasm_i8x16_sub(index, constants.chunkStart[chunk - kFirstChunk]);
-        low = wasm_v128_or(low, wasm_i8x16_swizzle(constants.stepLow[chunk - kFirstChunk], within));
-        if (chunk >= kFirstHighChunk) {
-            high = wasm_v128_or(high, wasm_i8x16_swizzle(constants.stepHigh[chunk - kFirstHighChunk], within));
-        }
-    }
-    steps[0] = wasm_i8x16_shuffle(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    steps[1] = wasm_i8x16_shuffle(low, high, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-}
-
 // Each lane's code in 16-bit lanes 0-7 (half 0) or 8-15 (half 1), in both
 // bytes.
 inline v128_t widen(v128_t code, int half) {
@@ -398,17 +365,30 @@ inline void composePredictorMove(PredictorMaps& maps, int h, v128_t add, v128_t 
     maps.high[h] = wasm_u16x8_sub_sat(wasm_u16x8_add_sat(maps.high[h], add), take);
 }
 
+// Each row's offset indices, from the segments' starting indices.
 template <int W>
-inline void indexStep(const Constants& constants, Scratch& scratch, v128_t& index, PredictorMaps& maps, size_t t) {
+void runIndexChains(size_t codes, const Constants& constants, Scratch& scratch) {
+    v128_t index = wasm_v128_load(scratch.startIndex);
+    for (size_t t = 0; t < codes; ++t) {
+        wasm_v128_store(scratch.indices[t], index);
+        v128_t move = indexMoveOf<W>(wasm_v128_load(scratch.codes[t]), constants);
+        index = wasm_i8x16_max(wasm_i8x16_add_sat(index, move), constants.indexFloor);
+    }
+}
+
+inline void lookUpSteps(const OffsetSteps& table, Scratch& scratch, size_t t) {
+    for (int l = 0; l < kLanes; ++l) scratch.steps[t][l] = table.steps[scratch.indices[t][l]];
+}
+
+template <int W>
+inline void formDifferences(Scratch& scratch, PredictorMaps& maps, size_t t) {
     v128_t code = wasm_v128_load(scratch.codes[t]);
-    v128_t steps[2];
-    lookUpSteps(constants, index, steps);
-    index = wasm_i8x16_max(wasm_i8x16_add_sat(index, indexMoveOf<W>(code, constants)), constants.indexFloor);
     for (int h = 0; h < 2; ++h) {
+        v128_t step = wasm_v128_load(scratch.steps[t] + 8 * h);
         v128_t code16 = widen(code, h);
         v128_t magnitude[W - 1];
         for (int j = 0; j < W - 1; ++j) magnitude[j] = bitMask(code16, W - 2 - j);
-        v128_t diff = difference<W>(steps[h], magnitude);
+        v128_t diff = difference<W>(step, magnitude);
         v128_t negative = bitMask(code16, W - 1);
         v128_t take = wasm_v128_and(diff, negative);
         v128_t add = wasm_v128_andnot(diff, negative);
@@ -417,6 +397,10 @@ inline void indexStep(const Constants& constants, Scratch& scratch, v128_t& inde
         composePredictorMove(maps, h, add, take);
     }
 }
+
+// Rows looked up ahead of the row whose differences are formed: the vector
+// loads of a row's steps then come well after the scalar stores of them.
+constexpr size_t kLookAhead = 4;
 
 // Step 3: runs the index chains from their starting indices; looks up each
 // code's step and forms its difference, kept in the scratch rows; composes
@@ -429,10 +413,16 @@ PredictorMaps runIndexChainsAndComposePredictorMaps(const Block& block, const Co
         maps.low[h] = wasm_i16x8_splat(0);
         maps.high[h] = wasm_i16x8_splat(-1);
     }
-    v128_t index = wasm_v128_load(scratch.startIndex);
-    for (size_t t = 0; t < block.segmentFrames * kSamplesPerFrame; ++t) {
-        indexStep<W>(constants, scratch, index, maps, t);
+    size_t codes = block.segmentFrames * kSamplesPerFrame;
+    runIndexChains<W>(codes, constants, scratch);
+    const OffsetSteps& table = kOffsetSteps;
+    for (size_t t = 0; t < kLookAhead; ++t) lookUpSteps(table, scratch, t);
+    size_t t = 0;
+    for (; t + kLookAhead < codes; ++t) {
+        lookUpSteps(table, scratch, t + kLookAhead);
+        formDifferences<W>(scratch, maps, t);
     }
+    for (; t < codes; ++t) formDifferences<W>(scratch, maps, t);
     return maps;
 }
 
