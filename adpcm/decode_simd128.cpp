@@ -120,7 +120,7 @@ constexpr Bytes16 codeLifts(int width) {
 
 constexpr Bytes16 splat(int value) {
     Bytes16 bytes{};
-    for (auto& b : bytes.b) b = static_cast<uint8_t>(value);
+    for (int i = 0; i < 16; ++i) bytes.b[i] = static_cast<uint8_t>(value);
     return bytes;
 }
 
