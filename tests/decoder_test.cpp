@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "adpcm/kernels.h"
+#include "tests/guarded_bytes.h"
 #include "tests/kernel_fixture.h"
 
 namespace tovrik {
@@ -236,6 +237,26 @@ TEST_P(KernelTest, StateCarriesAcrossCallsOfEverySize) {
             std::vector<uint8_t> part(data.begin(), data.begin() + std::min<size_t>(data.size(), 3 * size * width + 5 * width));
             AdpcmState start{static_cast<int16_t>(random()), static_cast<int8_t>(random() % kStepCount)};
             expectSameAsReference(width, part, start, {size});
+        }
+    }
+}
+
+// A call's last frame may end exactly where readable memory ends: no
+// kernel reads past its input, whatever the call's size (the vector
+// kernels load whole registers at a frame and copy those near the end).
+TEST_P(KernelTest, StreamsEndingWhereReadableMemoryEndsAreReadNoFurther) {
+    std::mt19937 random(16);
+    for (int width = 3; width <= 5; ++width) {
+        for (size_t frames : {1, 2, 7, 79, 80, 95, 128, 129, 511, 512, 527, 1000, 4096}) {
+            SCOPED_TRACE(::testing::Message() << width << "-bit, " << frames << " frames");
+            std::vector<uint8_t> data = randomStream(frames, width, random);
+            AdpcmState plain{}, fast{};
+            Samples expected = referenceSamples(width, data, plain);
+            Samples actual(expected.size());
+            GuardedBytes guarded(data.data(), data.size());
+            if (guarded.data() == nullptr) GTEST_SKIP() << "no unreadable memory to put the stream against here";
+            decodeFrames(width, guarded.data(), frames, actual.data(), fast);
+            EXPECT_EQ(actual, expected);
         }
     }
 }

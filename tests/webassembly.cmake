@@ -23,7 +23,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_executable(tovrik_decoder_tests tests/decoder_test.cpp)
+add_executable(tovrik_decoder_tests tests/decoder_test.cpp tests/guarded_bytes.cpp)
 target_link_libraries(tovrik_decoder_tests PRIVATE tovrik_adpcm gtest gtest_main)
 set_target_properties(tovrik_decoder_tests PROPERTIES SUFFIX ".js")
 if(TOVRIK_NODE_PATH)
@@ -31,13 +31,15 @@ if(TOVRIK_NODE_PATH)
                "${CMAKE_COMMAND} -E env NODE_PATH=${TOVRIK_NODE_PATH}")
 endif()
 # One file (this emscripten's node loader fetches a separate .wasm by URL,
-# which node refuses for a path), room for the tests' streams, and the
-# page's own checked 1 MiB stack, so a kernel's scratch memory is tried in
-# the room it gets there.
+# which node refuses for a path); memory that grows by exactly what is asked
+# (the test that puts a stream at the end of memory grows it each time);
+# and the page's own checked 1 MiB stack, so a kernel's scratch memory is
+# tried in the room it gets there.
 target_link_options(tovrik_decoder_tests PRIVATE
   -sENVIRONMENT=node
   -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1
+  -sMEMORY_GROWTH_GEOMETRIC_STEP=0
   -sTOTAL_STACK=1MB
   -sSTACK_OVERFLOW_CHECK=1)
 add_test(NAME decoder_in_webassembly COMMAND ${NODE} $<TARGET_FILE:tovrik_decoder_tests>)
