@@ -416,11 +416,11 @@ def clear_while_converting(driver, inputs, expected, downloads):
     names = ["three.rk", "long.rk", "four.rk"]
     driver.execute_script(CLEAR_WHEN_DONE, names[0])
     driver.find_element(By.ID, "recordings").send_keys("\n".join(os.path.join(inputs, n) for n in names))
-    WebDriverWait(driver, 60, 0.1).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, '#results li[data-state="done"]')) == 2)
-    seen = driver.execute_script("return window.clearedWhile")
+    seen = WebDriverWait(driver, 60, 0.1).until(lambda d: d.execute_script("return window.clearedWhile"))
     check(seen == {"before": [["three.rk", "done"], ["long.rk", "converting"], ["four.rk", "converting"]],
                    "after": [["long.rk", "converting"], ["four.rk", "converting"]]},
           f"clearing while converting: {seen}")
+    WebDriverWait(driver, 60, 0.1).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, '#results li[data-state="done"]')) == 2)
     download_each(driver, downloads, wait_for_file)
     for wav in ("long.wav", "four.wav"):
         with open(os.path.join(downloads, wav), "rb") as f:
