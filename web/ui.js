@@ -376,6 +376,7 @@ function clearFinished() {
 // "Download all" exists once two files are done, and until the list is
 // cleared below two.
 function showDownloadAll() {
+  hideDownloadAll();  // a ZIP made before a clearing no longer speaks for the list
   const button = i18n.show(element('button', { type: 'button', id: 'download-all' }), 'downloadAll');
   button.addEventListener('click', () => downloadZip(button));
   downloadAllArea.prepend(button);
