@@ -481,7 +481,8 @@ def main():
           f"chosen and dropped (through handles from file://, through entries over http); "
           f"{zipped} WAVs in the ZIP under the folder's paths and {saved} saved into a folder (one beside a "
           f"taken name) equal the command line's; {len(order)} languages ({', '.join(order)}) follow the "
-          f"browser, no English left, no sideways scroll at 360 px (widest text: {widest}); axe clean in "
+          f"browser (the drop box, how each file was read, a WAV named for what it is, the command line's words as "
+          f"a detail), no English left, no sideways scroll at 360 px (widest text: {widest}); axe clean in "
           f"Arabic and Japanese; the menu's choice is kept; screenshots in {out_dir}")
 
 
