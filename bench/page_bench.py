@@ -153,6 +153,24 @@ def command_of(pid):
         return b""
 
 
+def cpu_seconds(pids):
+    """Processor time (user and system) each process has used so far."""
+    used = {}
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            used[pid] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        except (OSError, IndexError, ValueError):
+            pass
+    return used
+
+
+def cpu_since(before, pids):
+    """Processor seconds the browser's processes spent since `before`."""
+    return sum(now - before.get(pid, 0) for pid, now in cpu_seconds(pids).items())
+
+
 def chromium_memory(driver, field):
     """The tab's renderer (page and worker) and the browser process (which
     keeps the Blobs), in MiB."""
@@ -190,7 +208,10 @@ def run_chromium(url, recording, profile, timeout=300, settle=0.5):
         # too (see tests/browser_long_test.py).
         time.sleep(settle)
         idle, _ = chromium_memory(driver, "VmRSS")
+        pids = descendants(driver.service.process.pid)
+        before = cpu_seconds(pids)
         times = wait_and_measure(driver, recording, timeout)
+        times["cpu"] = cpu_since(before, pids)
         renderer, browser = chromium_memory(driver, "VmHWM")
         return times, {"renderer above idle": renderer - idle, "renderer": renderer, "browser process": browser}
     finally:
@@ -217,7 +238,10 @@ def run_webkit(url, recording, work):
     with webkit_session(tempfile.mkdtemp(dir=work), screen="1400x1000x24") as (driver, service):
         driver.get(url)
         time.sleep(0.5)
+        pids = descendants(service.pid)
+        before = cpu_seconds(pids)
         times = wait_and_measure(driver, recording)
+        times["cpu"] = cpu_since(before, pids)
         memory = sum(status_kib(pid, "VmHWM") for pid in descendants(service.pid)) / 1024
         return times, {"all processes": memory}
 
@@ -235,6 +259,17 @@ def write_recording(path, frame_bytes):
         generator = random.Random(1)
         for _ in range(frame_bytes // (16 * 1024 * 1024)):
             f.write(generator.randbytes(16 * 1024 * 1024))
+
+
+def cpu_text(page_runs, floor_runs):
+    """Processor time, which sets the pace once the floor alone keeps the
+    machine's cores busy: then the page can come no nearer its floor than
+    its processor time comes to the floor's."""
+    page_cpu = statistics.median(t["cpu"] for t, _ in page_runs)
+    floor_cpu = statistics.median(t["cpu"] for t, _ in floor_runs)
+    floor_busy = statistics.median(t["cpu"] / t["total"] for t, _ in floor_runs)
+    return (f"    processor time: page {page_cpu:.2f} s, floor {floor_cpu:.2f} s, page / floor {page_cpu / floor_cpu:5.2f}; "
+            f"the floor keeps {floor_busy:.1f} of this machine's {os.cpu_count()} cores busy")
 
 
 def memory_text(memory):
@@ -278,6 +313,8 @@ def main():
                   f"floor {floor_total:.3f} s")
             print(f"    page / floor {page_total / floor_total:5.2f}   page / command line "
                   f"{page_total / native_total:5.2f}   floor / command line {floor_total / native_total:5.2f}")
+            if "cpu" in page_runs[0][0]:
+                print(cpu_text(page_runs, floor_runs))
             peak = {k: max(m[k] for _, m in page_runs) for k in page_runs[0][1]}
             floor_peak = {k: max(m[k] for _, m in floor_runs) for k in floor_runs[0][1]}
             print(f"    peak memory, page: {memory_text(peak)}; floor: {memory_text(floor_peak)}")

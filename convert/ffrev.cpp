@@ -18,13 +18,17 @@ size_t characterCount(const char* text) {
 
 }  // namespace
 
-uint32_t detectFfRevBlocks(const char* inputPath) {
-    if (characterCount(inputPath) <= 3) return 0;
+NameReading readingByName(const char* inputPath) {
+    if (characterCount(inputPath) <= 3) return NameReading::ShortName;
     // "rk" and "RK" are ASCII: as bytes they end the path only when they are
     // its last two characters.
     const char* lastTwo = inputPath + std::strlen(inputPath) - 2;
     bool plain = std::strcmp(lastTwo, "rk") == 0 || std::strcmp(lastTwo, "RK") == 0;
-    return plain ? 0 : kFfRevInterval;
+    return plain ? NameReading::EndsInRk : NameReading::FfRevBlocks;
+}
+
+uint32_t detectFfRevBlocks(const char* inputPath) {
+    return readingByName(inputPath) == NameReading::FfRevBlocks ? kFfRevInterval : 0;
 }
 
 // The counter grows by the code width, not by what the read delivered, and

@@ -15,9 +15,19 @@ struct SkipCounter {
     uint64_t bytes = 0;     // frame bytes counted since the data start or the last block
 };
 
+// How the name rule reads a file, and why: the page tells its user.
+enum class NameReading {
+    FfRevBlocks = 0,  // longer than 3 characters, not ending in "rk" or "RK"
+    EndsInRk = 1,     // plain
+    ShortName = 2,    // plain: 3 characters or fewer
+};
+
 // The recorder's own rule, by name alone: a path longer than 3 characters
 // whose last two are neither "rk" nor "RK" has blocks. Characters, not
-// bytes: the path is read as UTF-8. Returns the interval.
+// bytes: the path is read as UTF-8.
+NameReading readingByName(const char* inputPath);
+
+// The same rule as the converter takes it: the interval, 0 for none.
 uint32_t detectFfRevBlocks(const char* inputPath);
 
 // Counts one read attempt of codeWidth bytes, whatever it delivered.

@@ -92,6 +92,9 @@ try {
     }
   }
   result.lateViolations = await page.evaluate(() => window.violations);
+  // Last, with every entry finished: "Clear the list" takes them all.
+  await page.click('#clear-list');
+  result.cleared = await page.evaluate(`(() => { ${plan.cleared} })()`);
 } finally {
   await browser.close();
 }

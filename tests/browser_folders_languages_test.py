@@ -13,10 +13,13 @@
   was and its WAV has the next free name, and the first WAV is written
   while a later one still converts.
 - Each language, chosen by the browser's preference: <html lang> and dir,
-  the failed files' and the summary's texts from that language's table, no
-  English left but names and the tools' own messages, no sideways scroll at
-  360 px, axe clean in Arabic and Japanese; the menu's choice overrides the
-  browser's and is kept across a reload.
+  the drop box's words and buttons, "Clear the list", the failed files'
+  texts (a WAV named for what it is among them), how each done file was
+  read, the command line's words as a detail below, and the summary, from
+  that language's table; no English left but names and the tools' own
+  messages, no sideways scroll at 360 px, axe clean in Arabic and Japanese;
+  the menu's choice overrides the browser's and is kept across a reload.
+- The drop box lights up while a folder is dragged over the page.
 
 A dropped folder is dropped through Chromium's DevTools protocol
 (Input.dispatchDragEvent), which hands the page real directory entries.
@@ -30,6 +33,7 @@ import io
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -42,6 +46,13 @@ from selenium.webdriver.support.ui import Select, WebDriverWait
 
 from browser_test import check, recorder, run_axe, screenshot, stem, wait_for_file
 
+def wav_file(samples):
+    """A 16-bit mono WAV at 8000 Hz holding samples silent samples."""
+    data = bytes(2 * samples)
+    return b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16) + b"data" + struct.pack("<I", len(data)) + data
+
+
 # path within the folder -> contents, in the order the page lists them.
 CARD = {
     "card/VOICE/A/R001.rk": recorder(4, 4 * 3000, 11),
@@ -51,9 +62,20 @@ CARD = {
     "card/VOICE/B/R005.Rk": recorder(4, 2000, 15),
     "card/VOICE/C/bad.rk": recorder(7, 400, 16),
     "card/VOICE/C/empty.rk": b"",
+    "card/VOICE/C/played.rk": wav_file(800),  # a WAV given a recording's name
     "card/VOICE/Z/long.rk": recorder(4, 24_000_000, 17),  # still converting when the first is saved
 }
-FAILED = {"card/VOICE/C/bad.rk": ("failWidth", {"width": 7}), "card/VOICE/C/empty.rk": ("failEmpty", {})}
+FAILED = {"card/VOICE/C/bad.rk": ("failWidth", {"width": 7}), "card/VOICE/C/empty.rk": ("failEmpty", {}),
+          "card/VOICE/C/played.rk": ("failOtherFormat", {"format": "WAV"})}
+# How each converted one was read: by its own name's last two letters.
+READ = {
+    "card/VOICE/A/R001.rk": ("readEndsInRk", {"ending": "rk"}),
+    "card/VOICE/A/R002.RK": ("readEndsInRk", {"ending": "RK"}),
+    "card/VOICE/B/deep/R003.vrx": ("readBlocks", {}),
+    "card/VOICE/B/deep/R004.VRX": ("readBlocks", {}),
+    "card/VOICE/B/R005.Rk": ("readBlocks", {}),
+    "card/VOICE/Z/long.rk": ("readEndsInRk", {"ending": "rk"}),
+}
 OTHERS = {
     "card/SYSTEM.INI": b"[rec]\n",
     "card/VOICE/A/notes.txt": b"meeting\n",
@@ -65,9 +87,10 @@ WAV_TAKEN = "card/VOICE/A/R001.wav"  # in the save folder before the page writes
 FIRST = "first.rk"  # chosen alone before the folder is picked
 
 # Words of four letters or more the English table uses that are also words
-# of another language (French "page" and "conversion", German "Browser",
-# Portuguese "converter"), or the name.
-SHARED_WORDS = {"tovrik", "page", "conversion", "codes", "code", "byte", "bits", "browser", "converter"}
+# of another language (French "page", "conversion" and "archive", German
+# "Browser", "Name" and "Format", Portuguese "converter"), or the name.
+SHARED_WORDS = {"tovrik", "page", "conversion", "codes", "code", "byte", "bits", "browser", "converter", "format",
+                "name", "archive"}
 WORD = r"[A-Za-z]{4,}"  # shorter ones ("a", "no", "in") are words in many languages
 
 
@@ -126,16 +149,24 @@ def start_browser(profile, language=None, downloads=None):
     return driver
 
 
+DROP_BOX_BORDER = "return getComputedStyle(document.getElementById('drop-box')).borderTopStyle"
+
+
 def drop_folder(driver, folder):
-    """A folder dropped on the page, as the browser's own drag and drop gives it."""
+    """A folder dropped on the page, as the browser's own drag and drop gives
+    it; the drop box's border while it is dragged over and once dropped."""
     data = {"items": [], "files": [folder], "dragOperationsMask": 1}
+    borders = []
     for kind in ("dragEnter", "dragOver", "drop"):
         driver.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": 200, "y": 300, "data": data})
+        borders.append(driver.execute_script(DROP_BOX_BORDER))
+    return borders[1:]
 
 
 def choose_folder(driver, root, how="input"):
     if how == "drop":
-        drop_folder(driver, os.path.join(root, "card"))
+        borders = drop_folder(driver, os.path.join(root, "card"))
+        check(borders == ["solid", "dashed"], f"the drop box's border while dragged over, then dropped: {borders}")
     else:
         driver.find_element(By.ID, "folder").send_keys(os.path.join(root, "card"))
     WebDriverWait(driver, 120, 0.1).until(lambda d: len(d.find_elements(
@@ -169,8 +200,8 @@ def folder_and_zip(page, tovrik, work, how):
         choose_folder(driver, root, how)
         check_folder_entries(driver)
         summary = driver.find_element(By.ID, "summary").text
-        check(summary == f"6 converted, 2 could not be converted, {len(OTHERS)} other files were not recordings.",
-              f"summary: {summary!r}")
+        check(summary == f"{len(CARD) - len(FAILED)} converted, {len(FAILED)} could not be converted, "
+              f"{len(OTHERS)} other files were not recordings.", f"summary: {summary!r}")
         check(not driver.find_elements(By.XPATH, "//*[contains(text(), 'SYSTEM.INI')]"),
               "the other files are counted, not listed")
         link = entries(driver)["card/VOICE/B/deep/R003.vrx"].find_element(By.CSS_SELECTOR, "a[download]")
@@ -363,14 +394,26 @@ def check_language(driver, tables, language, english):
     check(html.get_attribute("dir") == table["direction"], f"{language}: dir={html.get_attribute('dir')}")
     check(Select(driver.find_element(By.ID, "language")).first_selected_option.get_attribute("value") == language,
           f"{language}: the menu shows the page's language")
+    for ident, key in (("drop-words", "dropWords"), ("choose-files", "chooseFiles"), ("choose-folder", "chooseFolder"),
+                       ("clear-list", "clearList")):
+        shown = driver.find_element(By.ID, ident).text
+        check(plain(shown) == plain(table[key]), f"{language}: #{ident} shows {shown!r}, not the table's {key}")
     items = entries(driver)
-    for path, (key, _) in FAILED.items():
-        problem = items[path].find_element(By.CSS_SELECTOR, ".problem").text
+    for path, (key, values) in {**FAILED, **READ}.items():
+        line = items[path].find_element(By.CSS_SELECTOR, ".problem" if path in FAILED else ".reading").text
         for part in pieces(table[key]):
-            check(part in plain(problem), f"{language}: {path} says {problem!r}, not the table's {key}")
-    check("Unknow data format" in items["card/VOICE/C/bad.rk"].text, f"{language}: the command line's own words")
+            check(part in plain(line), f"{language}: {path} says {line!r}, not the table's {key}")
+        for value in values.values():
+            check(str(value) in line, f"{language}: {path} says {line!r} without {value}")
+    for path in FAILED:
+        detail = items[path].find_element(By.CSS_SELECTOR, "details.tool-message")
+        who = detail.find_element(By.TAG_NAME, "summary").text
+        words = detail.find_element(By.TAG_NAME, "samp").get_attribute("textContent")
+        check(plain(who) == plain(table["commandLineSays"]) and words == "Unknow data format",
+              f"{language}: {path}: the command line's own words, under {who!r}: {words!r}")
     summary = driver.find_element(By.ID, "summary").text
-    for key, count in (("summaryConverted", 6), ("summaryFailed", 2), ("summaryOthers", len(OTHERS))):
+    for key, count in (("summaryConverted", len(CARD) - len(FAILED)), ("summaryFailed", len(FAILED)),
+                       ("summaryOthers", len(OTHERS))):
         for part in pieces(form_of(driver, table, key, language, count)):
             check(part.lower() in plain(summary).lower(), f"{language}: the summary {summary!r} lacks {part!r} ({key})")
     if table["direction"] == "rtl":
@@ -438,7 +481,8 @@ def main():
           f"chosen and dropped (through handles from file://, through entries over http); "
           f"{zipped} WAVs in the ZIP under the folder's paths and {saved} saved into a folder (one beside a "
           f"taken name) equal the command line's; {len(order)} languages ({', '.join(order)}) follow the "
-          f"browser, no English left, no sideways scroll at 360 px (widest text: {widest}); axe clean in "
+          f"browser (the drop box, how each file was read, a WAV named for what it is, the command line's words as "
+          f"a detail), no English left, no sideways scroll at 360 px (widest text: {widest}); axe clean in "
           f"Arabic and Japanese; the menu's choice is kept; screenshots in {out_dir}")
 
 

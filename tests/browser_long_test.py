@@ -141,9 +141,11 @@ def main():
                 By.CSS_SELECTOR, '#results li[data-recording="endless.rk"]:not([data-state="converting"])'))
             refused = time.monotonic() - refusing
             item = driver.find_element(By.CSS_SELECTOR, '#results li[data-recording="endless.rk"]')
+            detail = item.find_element(By.CSS_SELECTOR, "details.tool-message")
+            said = detail.get_attribute("textContent")
             check(item.get_attribute("data-state") == "failed" and "more sound than one WAV file can" in item.text
-                  and "The command line says: Tovrik: the recording is too long for one WAV file" in item.text,
-                  f"the endless recording: {item.text!r}")
+                  and said.startswith("The command line says:Tovrik: the recording is too long for one WAV file"),
+                  f"the endless recording: {item.text!r}, the command line's detail {said!r}")
         finally:
             driver.quit()
     print(f"long browser test: a {wav_size / 2**30:.2f} GiB WAV from 300 MiB of 4-bit codes, equal to the command "

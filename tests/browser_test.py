@@ -9,9 +9,13 @@ the command line's output. No engine may make a network request: the
 Content-Security-Policy would report one, the http:// server would log it,
 and Chromium's own log lists every load. Chromium also walks the page with
 the Tab key, runs axe-core in both colour schemes, checks the 360 px layout
-and proves that its policy refuses a connection; Firefox and WebKit run
-axe-core and save screenshots (WebKit's windows stop at 447 px, so its
-narrow layout is left to the other two).
+(the list scrolled into view once files are chosen), clears the list while
+a conversion runs, and proves that its policy refuses a connection; Firefox
+and WebKit run axe-core and save screenshots (WebKit's windows stop at
+447 px, so its narrow layout is left to the other two). Every engine checks
+the drop box's words and buttons, how each done file was read, what each
+refused file plainly is (a WAV, MP3, MP4, ZIP... by its first bytes), the
+command line's own words as a detail under that, and "Clear the list".
 
 Chromium and WebKit are driven by Selenium (chromium-driver, and
 webkit2gtk-driver's WebKitWebDriver under Xvfb); Firefox by
@@ -22,6 +26,7 @@ whose tools are missing is skipped with a note; Chromium is required.
 """
 import contextlib
 import http.server
+import io
 import json
 import os
 import random
@@ -45,9 +50,16 @@ MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 FIREFOX = "/usr/bin/firefox-esr"
 
 
-def recorder(width_byte, frame_bytes, seed):
+def recorder(width_byte, frame_bytes, seed, header=b""):
     data = random.Random(seed).randbytes(frame_bytes)
-    return bytes([width_byte]) + bytes(RECORDER_HEADER - 1) + data
+    return bytes([width_byte]) + header + bytes(RECORDER_HEADER - 1 - len(header)) + data
+
+
+def zip_holding(name, contents):
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w") as z:
+        z.writestr(name, contents)
+    return archive.getvalue()
 
 
 # name -> (contents, what the page must show), in the order chosen. "ab"
@@ -67,12 +79,45 @@ RECORDINGS = {
     "abcd": (SHARED, "done"),
     "header.rk": (recorder(4, 0, 6), "done"),
     "long.rk": (recorder(4, 10_600_000, 8), "done"),
+    # A recording whose header happens to hold an MP4's "ftyp": it converts.
+    "ftyp.rk": (recorder(5, 5 * 800, 11, header=b"\0\0\0ftypM4A "), "done"),
+    # Plainly something else: each is named for what it is, by its first
+    # bytes. song.wav (the command line's own WAV) is added by main().
+    "frame.mp3": (bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413), "failed"),
+    "tagged.mp3": (b"ID3\x04\0\0\0\0\0\x0a" + bytes(10) + bytes([0xFF, 0xF3, 0x64, 0xC4]) + bytes(200), "failed"),
+    "voice.m4a": (b"\0\0\0\x20ftypM4A \0\0\0\0M4A isommp42" + bytes(64), "failed"),
+    "clip.mp4": (b"\0\0\0\x18ftypisom\0\0\x02\0isomiso2" + bytes(64), "failed"),
+    "voice.ogg": (b"OggS\0\x02" + bytes(100), "failed"),
+    "voice.flac": (b"fLaC\0\0\0\x22" + bytes(100), "failed"),
+    "card.zip": (zip_holding("VOICE/R001.rk", recorder(4, 400, 12)), "failed"),
 }
+# What each refused file's entry says, above the command line's own words.
 FAILURES = {
     "empty.rk": "The file is empty.",
     "badwidth.rk": "This is not a recorder file: its first byte says 7-bit codes.",
     "gone.rk": "The browser could not read this file.",
+    "song.wav": "This file is already in the WAV format, not a recorder file: it can be played as it is.",
+    "wav-named.rk": "This file is already in the WAV format",  # by its bytes, whatever its name
+    "frame.mp3": "This file is already in the MP3 format",
+    "tagged.mp3": "This file is already in the MP3 format",
+    "voice.m4a": "This file is already in the M4A format",
+    "clip.mp4": "This file is already in the MP4 format",
+    "voice.ogg": "This file is already in the Ogg format",
+    "voice.flac": "This file is already in the FLAC format",
+    "card.zip": "This is a ZIP archive, not a recorder file: unpack it first, then choose the recordings inside.",
 }
+# How each done file was read, by its name alone: ab and abcd, the same
+# bytes, are read two ways.
+PLAIN = "Read as a plain recording, without fast-forward blocks, because its name "
+BLOCKS = "Read with fast-forward blocks skipped, because its name does not end in rk or RK."
+READ_AS = {
+    "three.rk": PLAIN + "ends in rk.", "four.rk": PLAIN + "ends in rk.", "five.RK": PLAIN + "ends in RK.",
+    "blocks.vrx": BLOCKS, "tri.vrx": BLOCKS, "abcd": BLOCKS,
+    "ab": PLAIN + "has three characters or fewer.",
+    "header.rk": PLAIN + "ends in rk.", "long.rk": PLAIN + "ends in rk.", "ftyp.rk": PLAIN + "ends in rk.",
+}
+DROP_WORDS = "Drop recordings or a folder here, or choose them."
+CHOOSE_BUTTONS = ["Choose files…", "Choose a folder…"]
 # Not converted by the command line: gone.rk is deleted once chosen, before
 # the page reads it.
 EXTRA = ["gone.rk"]
@@ -107,7 +152,24 @@ COLLECT = """(() => ({
     text: item.textContent,
     links: Array.from(item.querySelectorAll('a[download]')).map((a) => a.download),
     players: item.querySelectorAll('audio').length,
+    readAs: item.querySelector('.reading')?.textContent,
+    problem: item.querySelector('.problem')?.textContent,
+    detail: Array.from(item.querySelectorAll('.tool-message'), (d) => ({
+      tag: d.tagName.toLowerCase(), open: d.open, who: d.querySelector('summary')?.textContent,
+      words: d.querySelector('samp').textContent,
+      belowProblem: Boolean(item.querySelector('.problem').compareDocumentPosition(d) & Node.DOCUMENT_POSITION_FOLLOWING),
+    })),
   })),
+  dropBox: (() => {
+    const box = document.getElementById('drop-box');
+    return { words: document.getElementById('drop-words').textContent, border: getComputedStyle(box).borderTopStyle,
+      buttons: Array.from(box.querySelectorAll('button'), (b) => b.textContent),
+      // the browser's own pickers ("No file chosen") are out of sight
+      pickers: Array.from(box.querySelectorAll('input[type=file]'), (i) => {
+        const r = i.getBoundingClientRect();
+        return r.width <= 1 && r.height <= 1 && i.tabIndex === -1;
+      }) };
+  })(),
   seen: window.seen,
   doneWhenZipShown: window.doneWhenZipShown,
   violations: window.violations,
@@ -134,18 +196,36 @@ def make_inputs(folder):
 
 
 def native_outputs(tovrik, folder):
-    """Runs the command line in the recordings' folder, as a user would."""
-    expected = {}
+    """Runs the command line in the recordings' folder, as a user would:
+    the WAVs it writes, and the last line it prints for each it refuses."""
+    expected, messages = {}, {}
     for name, (_, state) in RECORDINGS.items():
         wav = stem(name) + ".wav"
+        if wav == name:
+            wav = "out-" + wav  # the command line refuses to write over its input
         run = subprocess.run([tovrik, name, wav], cwd=folder, capture_output=True)
         check((run.returncode == 0) == (state == "done"), f"command line on {name}: status {run.returncode}")
         if state == "done":
             with open(os.path.join(folder, wav), "rb") as f:
                 expected[wav] = f.read()
             os.remove(os.path.join(folder, wav))
+        else:
+            messages[name] = run.stdout.decode().splitlines()[-1]
     check(expected["ab.wav"] != expected["abcd.wav"], "ab and abcd must differ: the name rule decides")
-    return expected
+    return expected, messages
+
+
+def add_command_line_wav(tovrik, work):
+    """The command line's own WAV, as song.wav and under a recording's name."""
+    folder = tempfile.mkdtemp(dir=work)
+    with open(os.path.join(folder, "three.rk"), "wb") as f:
+        f.write(RECORDINGS["three.rk"][0])
+    subprocess.run([tovrik, "three.rk", "three.wav"], cwd=folder, check=True, capture_output=True)
+    with open(os.path.join(folder, "three.wav"), "rb") as f:
+        wav = f.read()
+    check(wav[:4] == b"RIFF" and wav[8:12] == b"WAVE", "the command line writes a RIFF WAVE file")
+    RECORDINGS["song.wav"] = (wav, "failed")
+    RECORDINGS["wav-named.rk"] = (wav, "failed")
 
 
 def start_browser(profile):
@@ -188,7 +268,7 @@ def network_requests(driver):
     return requests
 
 
-def check_entries(observed, where):
+def check_entries(observed, messages, where):
     """The entries every engine must show, from what COLLECT gathered."""
     items = {item["name"]: item for item in observed["entries"]}
     check(sorted(items) == sorted(list(RECORDINGS) + EXTRA), f"{where}: entries {sorted(items)}")
@@ -201,11 +281,22 @@ def check_entries(observed, where):
                   f"{where}: {name} holds links {item['links']} and {item['players']} players")
         else:
             check(not item["links"] and not item["players"], f"{where}: {name}: nothing to download after a failure")
-            check(FAILURES[name] in item["text"], f"{where}: {name} says {item['text']!r}")
-    check("The command line says: Unknow data format" in items["badwidth.rk"]["text"],
-          f"{where}: the command line's own message is shown")
-    check("The command line says" not in items["gone.rk"]["text"],
-          f"{where}: what the command line never said is not put in its mouth")
+            check(FAILURES[name] in item["problem"], f"{where}: {name} says {item['problem']!r}")
+            # Below the plain words, as a closed detail: who said what, as said.
+            who, words = ("The command line says:", messages[name]) if name in messages else \
+                ("The browser says:", None)
+            detail = item["detail"]
+            check(len(detail) == 1 and detail[0]["tag"] == "details" and not detail[0]["open"]
+                  and detail[0]["belowProblem"] and detail[0]["who"] == who
+                  and (words is None or detail[0]["words"] == words),
+                  f"{where}: {name}: the detail under its explanation is {detail}, not {who} {words!r}")
+            check(detail[0]["words"] not in item["problem"], f"{where}: {name}: the tool's words stay out of the plain text")
+        if state == "done":
+            check(item["readAs"] == READ_AS[name], f"{where}: {name} says it was {item['readAs']!r}")
+    check(items["gone.rk"]["detail"][0]["words"], f"{where}: the browser's own words for gone.rk")
+    box = observed["dropBox"]
+    check(box["words"] == DROP_WORDS and box["buttons"] == CHOOSE_BUTTONS and box["border"] == "dashed"
+          and box["pickers"] == [True, True], f"{where}: the drop box shows {box}")
     shown = observed["doneWhenZipShown"]
     check(shown is not None and shown >= 2, f"{where}: #download-all appeared with {shown} files done")
     progress = seen["long.rk"]["progress"]
@@ -230,17 +321,112 @@ def check_downloads(downloads, expected, where):
     check(members == expected, f"{where}: the ZIP holds {sorted(members)}, not the command line's WAVs")
 
 
-def choose_and_settle(driver, url, inputs):
-    """Opens the page, chooses the whole table at once and waits until every
-    entry has settled; returns what the page shows."""
+def open_page(driver, url):
     driver.get(url)
     driver.execute_script(WATCH_STATES)
+
+
+def choose_and_settle(driver, inputs, chosen=lambda: None):
+    """Chooses the whole table at once, calls chosen, and waits until every
+    entry has settled; returns what the page shows."""
     names = list(RECORDINGS) + EXTRA
     driver.find_element(By.ID, "recordings").send_keys("\n".join(os.path.join(inputs, n) for n in names))
     os.remove(os.path.join(inputs, "gone.rk"))  # long.rk, before it, takes far longer
+    chosen()
     WebDriverWait(driver, 180, 0.1).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#results li")) == len(
         names) and not d.find_elements(By.CSS_SELECTOR, '#results li[data-state="converting"]'))
     return driver.execute_script("return " + COLLECT)
+
+
+def check_brought_into_view(driver):
+    """At 360 px the list starts below the fold: choosing scrolls it up."""
+    try:
+        WebDriverWait(driver, 10, 0.05).until(lambda d: d.execute_script(
+            "const top = document.getElementById('results-section').getBoundingClientRect().top;"
+            "return scrollY > 0 && top >= 0 && top < innerHeight / 2"))
+    except Exception as error:  # noqa: BLE001 - said plainly below
+        where = driver.execute_script("return [scrollY, innerHeight, "
+                                      "document.getElementById('results-section').getBoundingClientRect().top]")
+        raise AssertionError(f"the chosen files' list is not brought into view: [scrollY, height, top] {where}") \
+            from error
+
+
+# What "Clear the list" leaves: entries, the section, where the focus is.
+CLEARED = """return {
+  entries: Array.from(document.querySelectorAll('#results li'), (i) => [i.dataset.recording, i.dataset.state]),
+  sectionHidden: document.getElementById('results-section').hidden,
+  focused: document.activeElement.id,
+  downloadAll: Boolean(document.getElementById('download-all')),
+}"""
+
+
+def clear_list(driver, where, press):
+    """Every entry here is finished: "Clear the list" takes them all away
+    and the focus goes back to choosing."""
+    press(driver.find_element(By.ID, "clear-list"))
+    cleared = driver.execute_script(CLEARED)
+    check(cleared == {"entries": [], "sectionHidden": True, "focused": "choose-files", "downloadAll": False},
+          f"{where}: after clearing the list: {cleared}")
+
+
+# Plays each WAV's address: a revoked one no longer loads.
+PLAYABLE = """
+const [urls, done] = [arguments[0], arguments[arguments.length - 1]];
+Promise.all(urls.map((url) => new Promise((resolve) => {
+  const audio = new Audio();
+  audio.onloadedmetadata = () => resolve('plays');
+  audio.onerror = () => resolve('gone');
+  audio.src = url;
+}))).then(done);
+"""
+
+
+def clear_by_keyboard(driver):
+    urls = driver.execute_script("return Array.from(document.querySelectorAll('#results a[download]'), (a) => a.href)")
+    check(driver.execute_async_script(PLAYABLE, urls) == ["plays"] * len(urls), "the WAVs play before the clearing")
+
+    def press(button):
+        driver.execute_script("arguments[0].focus()", button)
+        button.send_keys(Keys.ENTER)
+    clear_list(driver, "Chromium", press)
+    check(driver.execute_async_script(PLAYABLE, urls) == ["gone"] * len(urls), "the cleared WAVs are let go of")
+    return urls
+
+
+# Clicks "Clear the list" the moment the first file is done, while the next
+# converts and a third waits.
+CLEAR_WHEN_DONE = """
+const first = arguments[0];
+new MutationObserver((changes, observer) => {
+  const item = document.querySelector(`#results li[data-recording="${first}"]`);
+  if (!item || item.dataset.state !== 'done') return;
+  observer.disconnect();
+  const states = () => Array.from(document.querySelectorAll('#results li'), (i) => [i.dataset.recording, i.dataset.state]);
+  const before = states();
+  document.getElementById('clear-list').click();
+  window.clearedWhile = { before, after: states() };
+}).observe(document.getElementById('results'), { subtree: true, attributes: true });
+"""
+
+
+def clear_while_converting(driver, inputs, expected, downloads):
+    """Clearing takes the finished entries only: the conversion under way
+    and the one waiting go on, to the command line's WAVs."""
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    names = ["three.rk", "long.rk", "four.rk"]
+    driver.execute_script(CLEAR_WHEN_DONE, names[0])
+    driver.find_element(By.ID, "recordings").send_keys("\n".join(os.path.join(inputs, n) for n in names))
+    seen = WebDriverWait(driver, 60, 0.1).until(lambda d: d.execute_script("return window.clearedWhile"))
+    check(seen == {"before": [["three.rk", "done"], ["long.rk", "converting"], ["four.rk", "converting"]],
+                   "after": [["long.rk", "converting"], ["four.rk", "converting"]]},
+          f"clearing while converting: {seen}")
+    WebDriverWait(driver, 60, 0.1).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, '#results li[data-state="done"]')) == 2)
+    download_each(driver, downloads, wait_for_file)
+    for wav in ("long.wav", "four.wav"):
+        with open(os.path.join(downloads, wav), "rb") as f:
+            check(f.read() == expected[wav], f"{wav}, converting while the list was cleared, differs")
+    summary = driver.find_element(By.ID, "summary").text
+    check(summary == "2 converted.", f"the summary after clearing counts what is left: {summary!r}")
 
 
 def download_each(driver, downloads, wait):
@@ -281,7 +467,7 @@ def walk_with_tab(driver):
         webdriver.ActionChains(driver).send_keys(Keys.TAB).perform()
         focused = driver.switch_to.active_element
         ident = focused.get_attribute("id") or focused.get_attribute("download") or focused.tag_name
-        if ident == "recordings" and "recordings" in reached:
+        if ident == "choose-files" and "choose-files" in reached:
             break  # round the page once
         reached.append(ident)
         if focused.tag_name in ("a", "button", "input"):
@@ -289,9 +475,11 @@ def walk_with_tab(driver):
                 "const s = getComputedStyle(arguments[0]); return [s.outlineStyle, s.outlineWidth]", focused)
             check(outline[0] != "none" and outline[1] != "0px", f"{ident} shows no focus ring: {outline}")
     optional = [ident for ident in ["save-all"] if driver.find_elements(By.ID, ident)]  # where the browser can
-    for wanted in ["language", "recordings", "folder", "download-all"] + optional + \
+    for wanted in ["language", "choose-files", "choose-folder", "clear-list", "download-all"] + optional + \
             [stem(n) + ".wav" for n, (_, s) in RECORDINGS.items() if s == "done"]:
         check(wanted in reached, f"Tab never reaches {wanted}: {reached}")
+    # The hidden pickers are the buttons' business, not a stop of their own.
+    check("recordings" not in reached and "folder" not in reached, f"Tab stops at a hidden picker: {reached}")
 
 
 def run_axe(driver, axe_source, scheme=None):
@@ -368,13 +556,26 @@ def free_port():
         return s.getsockname()[1]
 
 
-def run_chromium(url, inputs, work, expected, out_dir, axe_source, full):
+def run_chromium(url, inputs, work, expected, messages, out_dir, axe_source, full):
     downloads = tempfile.mkdtemp(dir=work)
     driver = start_browser(tempfile.mkdtemp(dir=work))
     try:
         driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
-        driver.set_window_size(1280, 900)
-        check_entries(choose_and_settle(driver, url, inputs), f"Chromium {url[:5]}")
+        if full:  # the page before and after choosing, wide and at 360 px
+            driver.set_window_size(1200, 900)
+            open_page(driver, url)
+            screenshot(driver, 1200, os.path.join(out_dir, "page-before-wide.png"))
+            run_axe(driver, axe_source, "light")
+            screenshot(driver, 360, os.path.join(out_dir, "page-before-360.png"))
+            driver.set_window_size(360, 740)
+            driver.execute_script("window.scrollTo(0, 0)")
+            observed = choose_and_settle(driver, inputs, lambda: check_brought_into_view(driver))
+            driver.set_window_size(1280, 900)
+        else:
+            driver.set_window_size(1280, 900)
+            open_page(driver, url)
+            observed = choose_and_settle(driver, inputs)
+        check_entries(observed, messages, f"Chromium {url[:5]}")
         download_each(driver, downloads, wait_for_file)
         if full:
             walk_with_tab(driver)
@@ -389,15 +590,24 @@ def run_chromium(url, inputs, work, expected, out_dir, axe_source, full):
         outside = [r for r in requests if not r.startswith(("blob:", "data:"))]
         check(not outside, f"Chromium: the page made network requests: {outside}")
         if not full:
+            clear_list(driver, f"Chromium {url[:5]}", lambda button: button.click())
             return {}
-        screenshot(driver, 1280, os.path.join(out_dir, "page-desktop.png"))
+        screenshot(driver, 1200, os.path.join(out_dir, "page-after-wide.png"))
         rules = run_axe(driver, axe_source, "light")
-        screenshot(driver, 360, os.path.join(out_dir, "page-360px.png"))
+        screenshot(driver, 360, os.path.join(out_dir, "page-after-360.png"))
         run_axe(driver, axe_source, "dark")
         screenshot(driver, 360, os.path.join(out_dir, "page-360px-dark.png"))
         probe_policy(driver)
         errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         check(all("127.0.0.1:9" in e for e in errors), f"errors in the console: {errors}")
+        driver.set_window_size(1280, 900)
+        revoked = clear_by_keyboard(driver)
+        clear_while_converting(driver, inputs, expected, tempfile.mkdtemp(dir=work))
+        # The revoked WAVs, tried once more on purpose, are the only errors
+        # (named by their ids: from file:// Chromium writes blob:null/ID).
+        errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+        ids = [url.rsplit("/", 1)[-1] for url in revoked]
+        check(all(any(e.endswith(i) for i in ids) for e in errors), f"errors in the console: {errors}")
         return {"loads": len(requests), "axe": rules}
     finally:
         driver.quit()
@@ -446,33 +656,35 @@ def webkit_session(home, screen="1400x4000x24", log=subprocess.DEVNULL):
         xvfb.wait()
 
 
-def run_webkit(url, inputs, work, expected, out_dir, axe_source, full):
+def run_webkit(url, inputs, work, expected, messages, out_dir, axe_source, full):
     downloads = tempfile.mkdtemp(dir=work)
     with open(os.path.join(work, "webkit.log"), "ab") as log, webkit_session(downloads, log=log) as (driver, _):
         driver.set_window_size(1280, 900)
-        check_entries(choose_and_settle(driver, url, inputs), f"WebKit {url[:5]}")
+        open_page(driver, url)
+        check_entries(choose_and_settle(driver, inputs), messages, f"WebKit {url[:5]}")
         download_each(driver, downloads, wait_for_webkit_file)
         download_all_by_keyboard(driver, downloads, wait_for_webkit_file)
         check_downloads(downloads, expected, f"WebKit {url[:5]}")
-        if not full:
-            return {}
-        rules = run_axe(driver, axe_source)
-        # The window as it is: growing it to the page's whole height has made
-        # a loaded machine's WebKit drop the session as hung.
-        driver.execute_script("window.scrollTo(0, 0)")
-        time.sleep(1.0)  # WebKit repaints a while after scrolling
-        driver.save_screenshot(os.path.join(out_dir, "page-webkit.png"))
-        return {"axe": rules}
+        rules = None
+        if full:
+            rules = run_axe(driver, axe_source)
+            # The window as it is: growing it to the page's whole height has
+            # made a loaded machine's WebKit drop the session as hung.
+            driver.execute_script("window.scrollTo(0, 0)")
+            time.sleep(1.0)  # WebKit repaints a while after scrolling
+            driver.save_screenshot(os.path.join(out_dir, "page-webkit.png"))
+        clear_list(driver, f"WebKit {url[:5]}", lambda button: button.click())
+        return {"axe": rules} if full else {}
 
 
-def run_firefox(url, inputs, work, expected, out_dir, modules, full):
+def run_firefox(url, inputs, work, expected, messages, out_dir, modules, full):
     """Firefox through tests/browser_firefox.mjs; the checks are the same."""
     downloads = tempfile.mkdtemp(dir=work)
     names = list(RECORDINGS) + EXTRA
     plan = {
         "url": url, "firefox": FIREFOX, "modules": modules, "downloads": downloads,
         "files": [os.path.join(inputs, n) for n in names], "remove": [os.path.join(inputs, "gone.rk")],
-        "watch": WATCH_STATES, "collect": COLLECT,
+        "watch": WATCH_STATES, "collect": COLLECT, "cleared": CLEARED,
         "axe": os.path.join(modules, "axe-core", "axe.min.js") if full else None,
         "screenshots": out_dir if full else None,
     }
@@ -484,8 +696,11 @@ def run_firefox(url, inputs, work, expected, out_dir, modules, full):
                          env=dict(os.environ, HOME=tempfile.mkdtemp(dir=work)))
     check(run.returncode == 0, f"Firefox: {run.stderr[-3000:]}")
     result = json.loads(run.stdout.strip().splitlines()[-1])
-    check_entries(result["observed"], f"Firefox {url[:5]}")
+    check_entries(result["observed"], messages, f"Firefox {url[:5]}")
     check_downloads(downloads, expected, f"Firefox {url[:5]}")
+    cleared = result["cleared"]
+    check(cleared == {"entries": [], "sectionHidden": True, "focused": "choose-files", "downloadAll": False},
+          f"Firefox {url[:5]}: after clearing the list: {cleared}")
     check(result["lateViolations"] == [], f"Firefox: the policy refused {result['lateViolations']}")
     if not full:
         return {}
@@ -517,16 +732,17 @@ def main():
     if len(sys.argv) > 5:  # a chosen few, for working on one engine
         engines = [e for e in engines if e in sys.argv[5].split(",")]
     runners = {
-        "chromium": lambda url, full: run_chromium(url, inputs, work, expected, out_dir, axe_source, full),
-        "firefox": lambda url, full: run_firefox(url, inputs, work, expected, out_dir, modules, full),
-        "webkit": lambda url, full: run_webkit(url, inputs, work, expected, out_dir, axe_source, full),
+        "chromium": lambda url, full: run_chromium(url, inputs, work, expected, messages, out_dir, axe_source, full),
+        "firefox": lambda url, full: run_firefox(url, inputs, work, expected, messages, out_dir, modules, full),
+        "webkit": lambda url, full: run_webkit(url, inputs, work, expected, messages, out_dir, axe_source, full),
     }
     lines = []
     with tempfile.TemporaryDirectory() as work:
         inputs = os.path.join(work, "in")
         os.makedirs(inputs)
+        add_command_line_wav(os.path.abspath(tovrik), work)
         make_inputs(inputs)
-        expected = native_outputs(os.path.abspath(tovrik), inputs)
+        expected, messages = native_outputs(os.path.abspath(tovrik), inputs)
         server = LoopbackServer(page)
         try:
             for engine in engines:
@@ -542,8 +758,10 @@ def main():
                 server.requests.clear()
         finally:
             server.close()
-    print(f"browser test: {len(RECORDINGS) + len(EXTRA)} recordings in {', '.join(engines)}, from file:// and "
-          f"http://; every state, the {len(expected)} WAVs and the ZIP equal the command line's; no network "
+    print(f"browser test: {len(RECORDINGS) + len(EXTRA)} files in {', '.join(engines)}, from file:// and "
+          f"http://; every state, the {len(expected)} WAVs and the ZIP equal the command line's; how each was read, "
+          f"{len(FAILURES)} refusals explained (what the file plainly is) over the command line's own words; the "
+          f"drop box; the list cleared (in Chromium also mid-conversion) and scrolled into view at 360 px; no network "
           f"request; axe: no violations; screenshots in {out_dir}")
     print("\n".join(lines))
     for note in missing:

@@ -7,26 +7,31 @@ namespace tovrik::test {
 namespace {
 
 TEST(FfRev, NameRuleLooksAtTheLastTwoCharactersOnly) {
+    constexpr NameReading blocks = NameReading::FfRevBlocks, rk = NameReading::EndsInRk,
+                          shortName = NameReading::ShortName;
+    // The reading says why, as the page tells it: blocks, a name ending in
+    // "rk"/"RK", or a name too short to carry the rule.
     const struct {
         const char* path;
-        bool blocks;
+        NameReading reading;
     } cases[] = {
-        {"a.rk", false},  {"A.RK", false}, {"mark", false},   {"dir/x.rk", false},
-        {"a.Rk", true},   {"a.rK", true},  {"a.wav", true},   {"a.vrx", true},
-        {"a.VRX", true},  {"abcd", true},  {"ab", false},     {"abc", false},
-        {"rk", false},    {"", false},     {"a.rk ", true},
+        {"a.rk", rk},      {"A.RK", rk},      {"mark", rk},         {"dir/x.rk", rk},
+        {"a.Rk", blocks},  {"a.rK", blocks},  {"a.wav", blocks},    {"a.vrx", blocks},
+        {"a.VRX", blocks}, {"abcd", blocks},  {"ab", shortName},    {"abc", shortName},
+        {"rk", shortName}, {"", shortName},   {"a.rk ", blocks},
         // Characters as their owner sees them, in any script.
-        {"\u0430\u0431", false},            // two Cyrillic letters, four bytes
-        {"\u0430\u0431\u0432", false},      // three letters
-        {"\u0430\u0431\u0432\u0433", true},  // four
-        {"x\U0001F399\u0440\u043A", true},  // ends in Cyrillic "rk", not the Latin one
-        {"\u0417\u0430\u043F\u0438\u0441\u044C.rk", false},
-        {"\u0417\u0430\u043F\u0438\u0441\u044C.vrx", true},
-        {"\uB179\uC74C \U0001F399.RK", false},
-        {"\uB179\uC74C \U0001F399", true},
+        {"\u0430\u0431", shortName},            // two Cyrillic letters, four bytes
+        {"\u0430\u0431\u0432", shortName},      // three letters
+        {"\u0430\u0431\u0432\u0433", blocks},   // four
+        {"x\U0001F399\u0440\u043A", blocks},   // ends in Cyrillic "rk", not the Latin one
+        {"\u0417\u0430\u043F\u0438\u0441\u044C.rk", rk},
+        {"\u0417\u0430\u043F\u0438\u0441\u044C.vrx", blocks},
+        {"\uB179\uC74C \U0001F399.RK", rk},
+        {"\uB179\uC74C \U0001F399", blocks},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(detectFfRevBlocks(c.path), c.blocks ? kFfRevInterval : 0u) << '"' << c.path << '"';
+        EXPECT_EQ(readingByName(c.path), c.reading) << '"' << c.path << '"';
+        EXPECT_EQ(detectFfRevBlocks(c.path), c.reading == blocks ? kFfRevInterval : 0u) << '"' << c.path << '"';
     }
 }
 

@@ -69,7 +69,7 @@ test('the page asks only for texts that exist, and every text is asked for', () 
   const asked = new Set([
     ...[...html.matchAll(/data-i18n="(\w+)"/g)].map((m) => m[1]),
     ...[...code.matchAll(/i18n\.t\('(\w+)'/g)].map((m) => m[1]),
-    ...[...code.matchAll(/'(fail[A-Z]\w*)'/g)].map((m) => m[1]),  // the worker's reasons
+    ...[...code.matchAll(/'((?:fail|read)[A-Z]\w*)'/g)].map((m) => m[1]),  // the worker's reasons and readings
   ]);
   for (const key of asked) assert.ok(key in english, `the page asks for ${key}, which no table has`);
   const literals = new Set([...code.matchAll(/'(\w+)'/g)].map((m) => m[1]).concat([...asked]));

@@ -7,6 +7,7 @@
 
 #include "app/console.h"
 #include "convert/converter.h"
+#include "convert/ffrev.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ tovrik::Converter converter;
 tovrik::ConverterInput input;
 uint8_t inputArea[kInputCapacity];
 uint8_t wavHeader[tovrik::kWavHeaderSize];
+tovrik::NameReading nameReading = tovrik::NameReading::FfRevBlocks;
 
 // What the worker is told; the numbers are part of its protocol.
 enum PageEvent {
@@ -48,6 +50,7 @@ extern "C" {
 
 // name: the recording's own file name, which the FF/REV rule reads.
 void tovrikStart(const char* name, double inputSize) {
+    nameReading = tovrik::readingByName(name);
     tovrik::startConverter(converter, static_cast<uint64_t>(inputSize), tovrik::detectFfRevBlocks(name));
     input = tovrik::ConverterInput{};
 }
@@ -68,6 +71,8 @@ int tovrikStep() {
 }
 
 int tovrikCodeWidth() { return converter.codeWidth; }
+// How the name rule read the file, and why (NameReading's numbers).
+int tovrikNameReading() { return static_cast<int>(nameReading); }
 int tovrikPercent() { return static_cast<int>(converter.progress.lastShown); }
 const uint8_t* tovrikSamples() { return tovrik::wavSamples(converter); }
 int tovrikSamplesSize() { return static_cast<int>(tovrik::wavSampleCount(converter)); }

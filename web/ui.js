@@ -1,7 +1,9 @@
-// The page: recordings chosen or dropped, files or whole folders, one entry
-// each with its progress, then a player and a download link or a
-// plain-language failure, "Download all" once two or more are done, and
-// "Save all into a folder…" where the browser can write to one.
+// The page: recordings chosen (through its own buttons) or dropped, files or
+// whole folders, one entry each with its progress, then a player, a
+// download link and how the file's name had it read, or a plain-language
+// failure with the command line's own words tucked under it; "Download all"
+// once two or more are done, "Save all into a folder…" where the browser
+// can write to one, and "Clear the list" for the finished entries.
 // Conversions run in the worker, one at a time, so at most one input and
 // one WAV are in flight. Every text comes from the language tables
 // (i18n.js); only the command line's and the browser's own messages are
@@ -15,15 +17,18 @@ const results = document.getElementById('results');
 const summary = document.getElementById('summary');
 const downloadAllArea = document.getElementById('download-all-area');
 const zipStatus = document.getElementById('zip-status');
-const saveAllArea = document.getElementById('save-all-area');
+const listActions = document.getElementById('list-actions');
 const saveStatus = document.getElementById('save-status');
+const chooseFiles = document.getElementById('choose-files');
 
 // The page's language: the stored choice, else the browser's.
 i18n.use(i18n.stored() || i18n.pick(navigator.languages || [navigator.language]));
 i18n.setUpMenu(document.getElementById('language'), () => drawSummary());
 document.getElementById('language-choice').hidden = false;  // without scripts it could do nothing
 
-const recordings = [];  // { id, file, path, item, chosenAt, state, blob, wavPath }
+const recordings = [];  // { id, file, path, item, chosenAt, state, blob, url, wavPath }, in the list's order
+const byId = new Map();  // the worker's answers name their recording by id
+let lastId = 0;
 const waiting = [];
 let othersPassedOver = 0;  // files in chosen folders that were not recordings
 let converting = null;
@@ -54,7 +59,7 @@ function element(tag, properties = {}, text = '') {
 
 // path: the recording's place within its chosen folder, or its own name.
 function addRecording(file, path, chosenAt) {
-  const recording = { id: recordings.length + 1, file, path, chosenAt, state: 'converting' };
+  const recording = { id: ++lastId, file, path, chosenAt, state: 'converting' };
   const item = element('li');
   item.dataset.recording = path;
   item.dataset.state = 'converting';
@@ -66,8 +71,10 @@ function addRecording(file, path, chosenAt) {
   item.append(heading, label, progress);
   Object.assign(recording, { item, label, progress });
   recordings.push(recording);
+  byId.set(recording.id, recording);
   results.append(item);
   waiting.push(recording);
+  return recording;
 }
 
 // The page reads the recording, a slice at a time, and hands each slice's
@@ -116,7 +123,7 @@ async function feed(recording) {
 }
 
 function received(message) {
-  const recording = recordings[message.id - 1];
+  const recording = byId.get(message.id);
   if (message.type === 'part') {
     keepPart(recording, message);
     return;
@@ -191,10 +198,13 @@ function done(recording, message) {
   } else {
     i18n.show(details, 'noSound');
   }
+  // The name decides whether FF/REV blocks are stepped over; saying which
+  // way it went shows a renamed file for what it is.
+  const reading = i18n.show(element('p', { className: 'details reading' }), message.reading.key, message.reading.values);
   const linkLine = element('p');
   linkLine.append(link);
-  item.append(details, audio, linkLine);
-  Object.assign(recording, { state: 'done', blob, wavPath });
+  item.append(details, reading, audio, linkLine);
+  Object.assign(recording, { state: 'done', blob, url, wavPath });
   item.dataset.state = 'done';
   if (saveFolder) queueSave(saveFolder, recording);
   const ready = performance.now();
@@ -212,7 +222,7 @@ function failed(recording, message) {
   const [who, words] = message.toolMessage
     ? ['commandLineSays', message.toolMessage]
     : ['browserSays', message.browserMessage];
-  if (words) item.append(theirWords(who, words));
+  if (words) item.append(theirWordsBelow(who, words));
   recording.state = 'failed';
   item.dataset.state = 'failed';
   finished();
@@ -235,6 +245,14 @@ function theirWords(who, words) {
   const line = element('p', { className: 'tool-message' });
   line.append(i18n.show(element('span'), who), ' ', element('samp', { dir: 'auto' }, words));
   return line;
+}
+
+// The same under an entry's plain explanation: a detail to open, for
+// whoever is asked to help.
+function theirWordsBelow(who, words) {
+  const detail = element('details', { className: 'tool-message' });
+  detail.append(i18n.show(element('summary'), who), element('samp', { dir: 'auto' }, words));
+  return detail;
 }
 
 function finished() {
@@ -268,14 +286,29 @@ function drawSummary() {
 // found: { recordings: [{ file, path }], others } (folders.js).
 function choose(found, chosenAt) {
   if (found.recordings.length === 0 && found.others === 0) return;
+  const firstChoice = resultsSection.hidden;
   resultsSection.hidden = false;
-  if (canSaveIntoFolder() && saveAllArea.hidden) showSaveAll();
+  if (canSaveIntoFolder() && !document.getElementById('save-all')) showSaveAll();
   othersPassedOver += found.others;
-  for (const { file, path } of found.recordings) addRecording(file, path, chosenAt);
+  const added = found.recordings.map(({ file, path }) => addRecording(file, path, chosenAt));
   if (found.recordings.length === 0) summaryStarted = true;  // nothing to wait for
   drawSummary();
+  bringIntoView(firstChoice || added.length === 0 ? resultsSection : added[0].item);
   next();
 }
+
+// What was just chosen is shown, unless it already is: on a phone the list
+// starts below the fold. Without animation for those who asked for none.
+function bringIntoView(target) {
+  const top = target.getBoundingClientRect().top;
+  if (top >= 0 && top < window.innerHeight * 0.6) return;
+  const still = window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  target.scrollIntoView({ block: 'start', behavior: still ? 'auto' : 'smooth' });
+}
+
+// The page's own buttons open the hidden pickers.
+chooseFiles.addEventListener('click', () => picker.click());
+document.getElementById('choose-folder').addEventListener('click', () => folderPicker.click());
 
 picker.addEventListener('change', (event) => {
   const files = Array.from(picker.files);
@@ -290,6 +323,7 @@ folderPicker.addEventListener('change', (event) => {
 });
 
 // Dropped files anywhere on the page; the browser must not open them itself.
+// While something is dragged over the page, the drop box lights up.
 document.addEventListener('dragover', (event) => {
   event.preventDefault();
   document.body.classList.add('dragging');
@@ -306,13 +340,55 @@ document.addEventListener('drop', (event) => {
     .then((found) => choose(found, event.timeStamp));
 });
 
-// "Download all" exists only once two files are done, and stays: the count
-// of finished files never falls.
+// "Clear the list" takes away the finished entries, done or failed, and
+// lets go of their WAVs; a conversion under way and those waiting stay, so
+// it is never disabled. With nothing left, the page is as it was at first
+// and the keyboard's focus goes back to the first button.
+document.getElementById('clear-list').addEventListener('click', clearFinished);
+
+function clearFinished() {
+  const finishedOnes = recordings.filter((r) => r.state !== 'converting');
+  for (const recording of finishedOnes) {
+    // A player still reading its WAV is stopped first, not left to fail.
+    for (const audio of recording.item.querySelectorAll('audio')) {
+      audio.removeAttribute('src');
+      audio.load();
+    }
+    if (recording.url) URL.revokeObjectURL(recording.url);
+    recording.item.remove();
+    byId.delete(recording.id);
+    recordings.splice(recordings.indexOf(recording), 1);
+  }
+  othersPassedOver = 0;
+  if (zipUrl) URL.revokeObjectURL(zipUrl);
+  zipUrl = null;
+  if (recordings.filter((r) => r.state === 'done').length < 2) hideDownloadAll();
+  if (recordings.length === 0) {
+    resultsSection.hidden = true;
+    summary.textContent = '';
+    summaryStarted = false;
+    chooseFiles.focus();
+  } else {
+    drawSummary();
+  }
+}
+
+// "Download all" exists once two files are done, and until the list is
+// cleared below two.
 function showDownloadAll() {
+  hideDownloadAll();  // a ZIP made before a clearing no longer speaks for the list
   const button = i18n.show(element('button', { type: 'button', id: 'download-all' }), 'downloadAll');
   button.addEventListener('click', () => downloadZip(button));
   downloadAllArea.prepend(button);
   downloadAllArea.hidden = false;
+}
+
+function hideDownloadAll() {
+  const button = document.getElementById('download-all');
+  if (button) button.remove();
+  delete zipStatus.dataset.i18n;
+  zipStatus.replaceChildren();
+  downloadAllArea.hidden = true;
 }
 
 // The button stays enabled while the ZIP is made (a disabled button would
@@ -354,8 +430,7 @@ let saving = Promise.resolve();
 function showSaveAll() {
   const button = i18n.show(element('button', { type: 'button', id: 'save-all' }), 'saveAll');
   button.addEventListener('click', () => chooseSaveFolder());
-  saveAllArea.prepend(button);
-  saveAllArea.hidden = false;
+  listActions.prepend(button);
 }
 
 let picking = false;
@@ -396,7 +471,7 @@ async function saveOne(folder, recording) {
     if (folder === saveFolder) i18n.show(saveStatus, 'savingInto', { folder: folder.handle.name, count: folder.saved });
   } catch (error) {
     i18n.show(note, 'saveFailed');
-    note.after(theirWords('browserSays', String(error)));
+    note.after(theirWordsBelow('browserSays', String(error)));
     recording.item.dataset.saved = '';
   }
 }

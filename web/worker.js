@@ -9,12 +9,14 @@
 // sends another), { id, type: 'progress', percent } while it runs,
 // { id, type: 'part', buffer, length } for each part of the WAV's samples in
 // order (the page sends the buffer back: { type: 'buffer', buffer }), then
-// { id, type: 'done', header, timings } with the WAV's 44-byte header, or
+// { id, type: 'done', header, reading, timings } with the WAV's 44-byte
+// header and how the name rule read the file, or
 // { id, type: 'failed', reason, values, toolMessage } when the converter
-// refused the file, or { id, type: 'failed', reason, values, browserMessage }
+// refused the file (naming what it is, if it is plainly a sound file or an
+// archive: formats.js), or { id, type: 'failed', reason, values, browserMessage }
 // when the browser did. The reason is the key of the page's plain-language
-// text, values fill it in: the page knows the person's language, the worker
-// does not.
+// text, values fill it in (so is reading's key): the page knows the person's
+// language, the worker does not.
 //
 // Memory stays flat whatever the length: the converter's buffers are fixed,
 // and the WAV's blocks are gathered into a few part buffers of 4 MiB that go
@@ -66,7 +68,7 @@ function takePart() {
 
 function startRun(tovrik, id, name, size) {
   if (run && run.part) spareParts.push(run.part);
-  run = { id, size, tovrik, width: 0, lastFed: false, part: null, filled: 0, convert: 0, sliceStarted: 0 };
+  run = { id, name, size, tovrik, width: 0, head: null, lastFed: false, part: null, filled: 0, convert: 0, sliceStarted: 0 };
   tovrik.ccall('tovrikStart', null, ['string', 'number'], [name, size]);
 }
 
@@ -99,14 +101,26 @@ function messageOf(tovrik) {
   return new TextDecoder().decode(heap.slice(start, end)).trim();
 }
 
-// [reason, values] for the core's refusal.
-function explain(event, size, width) {
+// [reason, values] for the core's refusal; head: the file's first bytes.
+function explain(event, size, width, head) {
   if (event === TOO_LONG) {
     const wavLimit = 4 * 1024 ** 3;
     return ['failWavLimit', { size: { bytes: wavLimit }, duration: { seconds: (wavLimit - WAV_HEADER) / 16000 } }];
   }
   if (size === 0) return ['failEmpty', {}];
+  const format = formatOf(head);
+  if (format === 'ZIP') return ['failZipArchive', {}];
+  if (format) return ['failOtherFormat', { format }];
   return width >= 1 && width <= 16 ? ['failWidth', { width }] : ['failNotWidth', { value: width }];
+}
+
+// [key, values] for how the core's name rule read the file, by the reading
+// it reports (its NameReading: 0 blocks, 1 ends in rk or RK, 2 too short).
+function readingOf(tovrik, name) {
+  const reading = tovrik._tovrikNameReading();
+  if (reading === 1) return ['readEndsInRk', { ending: name.slice(-2) }];
+  if (reading === 2) return ['readShortName', {}];
+  return ['readBlocks', {}];
 }
 
 // Steps the core until it needs more input (true) or the run is over
@@ -130,7 +144,7 @@ async function drain() {
       }
     } else if (event === UNKNOWN_FORMAT || event === TOO_LONG) {
       tovrik.checkStackCookie();
-      const [reason, values] = explain(event, run.size, run.width);
+      const [reason, values] = explain(event, run.size, run.width, run.head);
       postMessage({ id, type: 'failed', reason, values, toolMessage: messageOf(tovrik) });
       return false;
     } else {
@@ -149,7 +163,8 @@ function finish() {
   const pointer = tovrik._tovrikWavHeader();
   const header = tovrik.HEAPU8.slice(pointer, pointer + WAV_HEADER);
   const convert = run.convert + performance.now() - run.sliceStarted;
-  postMessage({ id, type: 'done', header, timings: { convert } });
+  const [key, values] = readingOf(tovrik, run.name);
+  postMessage({ id, type: 'done', header, reading: { key, values }, timings: { convert } });
 }
 
 // Feeds one slice, as many times as the module's input area needs.
@@ -191,9 +206,11 @@ async function handle(message) {
   // Slices of a recording already finished, failed or given up are dropped.
   if (!run || run.id !== id || run.done) return;
   run.sliceStarted = performance.now();
+  const bytes = new Uint8Array(message.buffer);
+  if (!run.head) run.head = bytes.slice(0, FORMAT_HEAD_BYTES);
   let going;
   try {
-    going = await feed(new Uint8Array(message.buffer), message.last);
+    going = await feed(bytes, message.last);
   } catch (error) {
     run.done = true;
     ready = createTovrik();  // a trapped module is not trusted again

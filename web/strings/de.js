@@ -9,14 +9,15 @@ TOVRIK_STRINGS.de = {
   intro: 'Wandelt die .rk- und .vrx-Dateien des Diktiergeräts in WAV-Dateien um, die sich überall abspielen lassen.',
   privacy: 'Alles geschieht auf diesem Gerät: Nichts wird hochgeladen, und die Seite funktioniert auch ohne Internetverbindung.',
   chooseHeading: 'Aufnahmen auswählen',
-  chooseHelp: 'Wählen Sie eine oder mehrere Dateien oder einen ganzen Ordner aus, oder ziehen Sie sie an eine ' +
-    'beliebige Stelle dieser Seite. Aus einem Ordner wird jede .rk- und .vrx-Datei umgewandelt, auch aus allen ' +
+  chooseHelp: 'Aus einem Ordner wird jede .rk- und .vrx-Datei umgewandelt, auch aus allen ' +
     'Unterordnern. Lassen Sie jeder Datei den Namen, den das Diktiergerät ihr gegeben hat: Am Namen erkennt man, ' +
     'ob die Datei Vorspul-Blöcke enthält.',
-  filesLabel: 'Aufnahmen zum Umwandeln',
-  folderLabel: 'Ordner auswählen',
+  dropWords: 'Ziehen Sie Aufnahmen oder einen Ordner hierher, oder wählen Sie sie aus.',
+  chooseFiles: 'Dateien auswählen…',
+  chooseFolder: 'Ordner auswählen…',
   folderNote: 'Der Browser fragt vielleicht, ob die Dateien des Ordners „hochgeladen“ werden sollen: Sie bleiben auf diesem Gerät, die Seite liest sie nur.',
   resultsHeading: 'Umgewandelte Dateien',
+  clearList: 'Liste leeren',
   footerCommandLine: 'Dieselbe Umwandlung gibt es auch für die Kommandozeile:',
   waiting: 'Wartet auf Umwandlung',
   converting: 'Wird umgewandelt: {percent}',
@@ -24,6 +25,9 @@ TOVRIK_STRINGS.de = {
   noSound: 'Diese Aufnahme enthält keinen Ton: Die WAV-Datei ist leer.',
   play: '{name} abspielen',
   download: '{name} herunterladen',
+  readBlocks: 'Mit übersprungenen Vorspul-Blöcken gelesen, weil der Name nicht auf rk oder RK endet.',
+  readEndsInRk: 'Als einfache Aufnahme ohne Vorspul-Blöcke gelesen, weil der Name auf {ending} endet.',
+  readShortName: 'Als einfache Aufnahme ohne Vorspul-Blöcke gelesen, weil der Name höchstens drei Zeichen hat.',
   commandLineSays: 'Die Kommandozeile meldet:',
   browserSays: 'Der Browser meldet:',
   convertingCount: { one: '{count} Datei wird umgewandelt.', other: '{count} Dateien werden umgewandelt.' },
@@ -52,6 +56,8 @@ TOVRIK_STRINGS.de = {
     'Diktiergeräte verwenden 3-, 4- oder 5-Bit-Codes.',
   failNotWidth: 'Das ist keine Datei eines Diktiergeräts: Das erste Byte ist {value} und damit keine Codebreite. ' +
     'Diktiergeräte verwenden 3-, 4- oder 5-Bit-Codes.',
+  failOtherFormat: 'Diese Datei hat schon das Format {format} und ist keine Datei eines Diktiergeräts: Sie lässt sich so abspielen, wie sie ist.',
+  failZipArchive: 'Das ist ein ZIP-Archiv, keine Datei eines Diktiergeräts: Entpacken Sie es zuerst, und wählen Sie dann die Aufnahmen darin aus.',
   failUnreadable: 'Der Browser konnte diese Datei nicht lesen. Wenn sie verschoben oder geändert wurde, wählen Sie sie erneut aus.',
   failOldBrowser: 'Dieser Browser kann den Konverter nicht ausführen. Jeder Browser von 2023 oder neuer kann das: Bitte aktualisieren Sie ihn.',
   failStopped: 'Der Konverter wurde unerwartet beendet.',

@@ -9,13 +9,14 @@ TOVRIK_STRINGS.es = {
   intro: 'Convierte los archivos .rk y .vrx de la grabadora de voz en archivos WAV que se pueden reproducir en cualquier parte.',
   privacy: 'Todo ocurre en este dispositivo: no se sube nada y la página funciona sin conexión.',
   chooseHeading: 'Elegir grabaciones',
-  chooseHelp: 'Elige uno o varios archivos o una carpeta entera, o arrástralos a cualquier parte de esta página. ' +
-    'En una carpeta se convierten todos los archivos .rk y .vrx, también los de sus subcarpetas. ' +
+  chooseHelp: 'En una carpeta se convierten todos los archivos .rk y .vrx, también los de sus subcarpetas. ' +
     'Conserva el nombre que la grabadora dio a cada archivo: el nombre indica si el archivo contiene bloques de avance rápido.',
-  filesLabel: 'Grabaciones que convertir',
-  folderLabel: 'Elegir una carpeta',
+  dropWords: 'Arrastra aquí grabaciones o una carpeta, o elígelas.',
+  chooseFiles: 'Elegir archivos…',
+  chooseFolder: 'Elegir una carpeta…',
   folderNote: 'Puede que el navegador pregunte si quieres «subir» los archivos de la carpeta: no salen de este dispositivo, la página solo los lee.',
   resultsHeading: 'Archivos convertidos',
+  clearList: 'Vaciar la lista',
   footerCommandLine: 'La misma conversión funciona también en la línea de comandos:',
   waiting: 'En espera',
   converting: 'Convirtiendo: {percent}',
@@ -23,6 +24,9 @@ TOVRIK_STRINGS.es = {
   noSound: 'Esta grabación no contiene sonido: el archivo WAV está vacío.',
   play: 'Reproducir {name}',
   download: 'Descargar {name}',
+  readBlocks: 'Leído saltando los bloques de avance rápido, porque su nombre no termina en rk ni en RK.',
+  readEndsInRk: 'Leído como grabación simple, sin bloques de avance rápido, porque su nombre termina en {ending}.',
+  readShortName: 'Leído como grabación simple, sin bloques de avance rápido, porque su nombre tiene tres caracteres o menos.',
   commandLineSays: 'La línea de comandos dice:',
   browserSays: 'El navegador dice:',
   convertingCount: { one: 'Convirtiendo {count} archivo.', many: 'Convirtiendo {count} de archivos.', other: 'Convirtiendo {count} archivos.' },
@@ -63,6 +67,8 @@ TOVRIK_STRINGS.es = {
     'Los archivos de grabadora usan códigos de 3, 4 o 5 bits.',
   failNotWidth: 'No es un archivo de grabadora: su primer byte es {value}, que no es un ancho de código. ' +
     'Los archivos de grabadora usan códigos de 3, 4 o 5 bits.',
+  failOtherFormat: 'Este archivo ya está en formato {format} y no es un archivo de grabadora: se puede reproducir tal cual.',
+  failZipArchive: 'Es un archivo ZIP, no un archivo de grabadora: descomprímelo primero y luego elige las grabaciones que contiene.',
   failUnreadable: 'El navegador no pudo leer este archivo. Si se ha movido o cambiado, vuelve a elegirlo.',
   failOldBrowser: 'Este navegador no puede ejecutar el conversor. Cualquier navegador de 2023 o posterior sirve: actualízalo.',
   failStopped: 'El conversor se detuvo de forma inesperada.',

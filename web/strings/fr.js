@@ -11,14 +11,15 @@ TOVRIK_STRINGS.fr = {
   intro: 'Transforme les fichiers .rk et .vrx du dictaphone en fichiers WAV lisibles partout.',
   privacy: 'Tout se passe sur cet appareil\u00a0: rien n’est envoyé, et la page fonctionne sans connexion.',
   chooseHeading: 'Choisir des enregistrements',
-  chooseHelp: 'Choisissez un ou plusieurs fichiers ou un dossier entier, ou déposez-les n’importe où sur cette page. ' +
-    'Pour un dossier, tous les fichiers .rk et .vrx sont convertis, sous-dossiers compris. ' +
+  chooseHelp: 'Pour un dossier, tous les fichiers .rk et .vrx sont convertis, sous-dossiers compris. ' +
     'Gardez le nom que le dictaphone a donné à chaque fichier\u00a0: c’est le nom qui indique si le fichier ' +
     'contient des blocs d’avance rapide.',
-  filesLabel: 'Enregistrements à convertir',
-  folderLabel: 'Choisir un dossier',
+  dropWords: 'Déposez ici des enregistrements ou un dossier, ou choisissez-les.',
+  chooseFiles: 'Choisir des fichiers…',
+  chooseFolder: 'Choisir un dossier…',
   folderNote: 'Le navigateur peut demander s’il faut «\u00a0importer\u00a0» les fichiers du dossier\u00a0: ils ne quittent pas cet appareil, la page ne fait que les lire.',
   resultsHeading: 'Fichiers convertis',
+  clearList: 'Vider la liste',
   footerCommandLine: 'La même conversion fonctionne aussi en ligne de commande\u00a0:',
   waiting: 'En attente de conversion',
   converting: 'Conversion\u00a0: {percent}',
@@ -26,6 +27,9 @@ TOVRIK_STRINGS.fr = {
   noSound: 'Cet enregistrement ne contient aucun son\u00a0: le fichier WAV est vide.',
   play: 'Écouter {name}',
   download: 'Télécharger {name}',
+  readBlocks: 'Lu en sautant les blocs d’avance rapide, car son nom ne se termine ni par rk ni par RK.',
+  readEndsInRk: 'Lu comme un enregistrement simple, sans blocs d’avance rapide, car son nom se termine par {ending}.',
+  readShortName: 'Lu comme un enregistrement simple, sans blocs d’avance rapide, car son nom compte trois caractères ou moins.',
   commandLineSays: 'La ligne de commande indique\u00a0:',
   browserSays: 'Le navigateur indique\u00a0:',
   convertingCount: {
@@ -74,6 +78,8 @@ TOVRIK_STRINGS.fr = {
     'Les fichiers de dictaphone utilisent des codes sur 3, 4 ou 5\u00a0bits.',
   failNotWidth: 'Ce n’est pas un fichier de dictaphone\u00a0: son premier octet vaut {value}, ce qui n’est pas une ' +
     'largeur de code. Les fichiers de dictaphone utilisent des codes sur 3, 4 ou 5\u00a0bits.',
+  failOtherFormat: 'Ce fichier est déjà au format {format}, ce n’est pas un fichier de dictaphone\u00a0: il peut être lu tel quel.',
+  failZipArchive: 'C’est une archive ZIP, pas un fichier de dictaphone\u00a0: décompressez-la d’abord, puis choisissez les enregistrements qu’elle contient.',
   failUnreadable: 'Le navigateur n’a pas pu lire ce fichier. S’il a été déplacé ou modifié, choisissez-le à nouveau.',
   failOldBrowser: 'Ce navigateur ne peut pas faire fonctionner le convertisseur. Tout navigateur de 2023 ou plus récent ' +
     'le peut\u00a0: mettez-le à jour.',

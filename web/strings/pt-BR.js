@@ -9,13 +9,14 @@ TOVRIK_STRINGS['pt-BR'] = {
   intro: 'Converte os arquivos .rk e .vrx do gravador de voz em arquivos WAV que tocam em qualquer lugar.',
   privacy: 'Tudo acontece neste aparelho: nada é enviado, e a página funciona sem internet.',
   chooseHeading: 'Escolher gravações',
-  chooseHelp: 'Escolha um ou mais arquivos ou uma pasta inteira, ou arraste-os para qualquer parte desta página. ' +
-    'Em uma pasta, todos os arquivos .rk e .vrx são convertidos, inclusive os das subpastas. ' +
+  chooseHelp: 'Em uma pasta, todos os arquivos .rk e .vrx são convertidos, inclusive os das subpastas. ' +
     'Mantenha o nome que o gravador deu a cada arquivo: é pelo nome que se sabe se o arquivo tem blocos de avanço rápido.',
-  filesLabel: 'Gravações para converter',
-  folderLabel: 'Escolher uma pasta',
+  dropWords: 'Arraste gravações ou uma pasta para cá, ou escolha-as.',
+  chooseFiles: 'Escolher arquivos…',
+  chooseFolder: 'Escolher uma pasta…',
   folderNote: 'O navegador pode perguntar se você quer “enviar” os arquivos da pasta: eles não saem deste aparelho, a página só os lê.',
   resultsHeading: 'Arquivos convertidos',
+  clearList: 'Limpar a lista',
   footerCommandLine: 'A mesma conversão também funciona pela linha de comando:',
   waiting: 'Aguardando conversão',
   converting: 'Convertendo: {percent}',
@@ -23,6 +24,9 @@ TOVRIK_STRINGS['pt-BR'] = {
   noSound: 'Esta gravação não tem som: o arquivo WAV está vazio.',
   play: 'Reproduzir {name}',
   download: 'Baixar {name}',
+  readBlocks: 'Lido pulando os blocos de avanço rápido, porque o nome não termina em rk nem em RK.',
+  readEndsInRk: 'Lido como gravação simples, sem blocos de avanço rápido, porque o nome termina em {ending}.',
+  readShortName: 'Lido como gravação simples, sem blocos de avanço rápido, porque o nome tem três caracteres ou menos.',
   commandLineSays: 'A linha de comando diz:',
   browserSays: 'O navegador diz:',
   convertingCount: { one: 'Convertendo {count} arquivo.', many: 'Convertendo {count} de arquivos.', other: 'Convertendo {count} arquivos.' },
@@ -67,6 +71,8 @@ TOVRIK_STRINGS['pt-BR'] = {
     'Arquivos de gravador usam códigos de 3, 4 ou 5 bits.',
   failNotWidth: 'Este não é um arquivo de gravador: o primeiro byte é {value}, que não é uma largura de código. ' +
     'Arquivos de gravador usam códigos de 3, 4 ou 5 bits.',
+  failOtherFormat: 'Este arquivo já está no formato {format} e não é um arquivo de gravador: pode ser reproduzido como está.',
+  failZipArchive: 'Este é um arquivo ZIP, não um arquivo de gravador: descompacte-o primeiro e depois escolha as gravações que estão nele.',
   failUnreadable: 'O navegador não conseguiu ler este arquivo. Se ele foi movido ou alterado, escolha-o de novo.',
   failOldBrowser: 'Este navegador não consegue executar o conversor. Qualquer navegador de 2023 em diante consegue: atualize-o.',
   failStopped: 'O conversor parou inesperadamente.',
