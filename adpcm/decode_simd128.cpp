@@ -35,8 +35,8 @@
 // A frame's eight codes come out of one 16-byte load at the frame: a
 // swizzle gives each code a big-endian 16-bit window of the two bytes it
 // lies in, a multiplication lifts its top bit to bit 15 and a shift brings
-// it down. Frames less than 16 bytes from the block's end are copied
-// first, so nothing past the input is ever read.
+// it down. Frames that start less than 16 bytes before the block's end are
+// copied first, so nothing past the input is ever read.
 //
 // The code is shaped for what V8 (Chromium, node) makes of it on x86: the
 // loops' vector constants are read from memory once per block (V8 would
