@@ -243,7 +243,8 @@ TEST_P(KernelTest, StateCarriesAcrossCallsOfEverySize) {
 
 // A call's last frame may end exactly where readable memory ends: no
 // kernel reads past its input, whatever the call's size (the vector
-// kernels load whole registers at a frame and copy those near the end).
+// kernels load more than a frame at a time, and copy the frames near the
+// end first).
 TEST_P(KernelTest, StreamsEndingWhereReadableMemoryEndsAreReadNoFurther) {
     std::mt19937 random(16);
     for (int width = 3; width <= 5; ++width) {
@@ -257,6 +258,8 @@ TEST_P(KernelTest, StreamsEndingWhereReadableMemoryEndsAreReadNoFurther) {
             if (guarded.data() == nullptr) GTEST_SKIP() << "no unreadable memory to put the stream against here";
             decodeFrames(width, guarded.data(), frames, actual.data(), fast);
             EXPECT_EQ(actual, expected);
+            EXPECT_EQ(fast.predictor, plain.predictor);
+            EXPECT_EQ(int{fast.index}, int{plain.index});
         }
     }
 }
