@@ -3,8 +3,8 @@
 // byte lane (or 16-bit lane, two registers of 8), in five steps:
 //   1. unpack the codes and compose each segment's index map;
 //   2. a short serial pass gives each segment its starting index;
-//   3. run every segment's index chain, look up the steps, form the
-//      differences and compose each segment's predictor map;
+//   3. run every segment's index chain, look up each code's difference
+//      and compose each segment's predictor map;
 //   4. a short serial pass gives each segment its starting predictor;
 //   5. run the predictor chains and put the samples back in order.
 //
@@ -20,11 +20,13 @@
 // any index past 15, and shuffles with fixed lane numbers. So:
 // - the index is kept as index + 39 (39..127 in a signed byte): the upper
 //   clamp is a saturating signed addition, the lower one a max;
-// - the steps are looked up by plain scalar loads, 16 a row, a few rows
-//   ahead of the vector work that uses them: the vector units are what
-//   limits this kernel, and the loads run beside them on the load and
-//   integer units (16-entry swizzles, ten a row for the 89 steps, took 8
-//   to 10% longer in Chromium and node);
+// - each code's difference is looked up whole, by its offset index and
+//   magnitude, with plain scalar loads, 16 a row, a few rows ahead of the
+//   vector work that uses them: the vector units are what limits this
+//   kernel, and the loads run beside them on the load and integer units
+//   (looking the steps up with 16-entry swizzles, ten a row for the 89
+//   steps, and forming the differences with shifts and masks took about
+//   15% longer in Chromium and node);
 // - the predictor is kept as predictor + 32768, an unsigned 16-bit value,
 //   and each difference is split by its sign into an addition and a
 //   subtraction, one of them 0: a saturating addition then a saturating
@@ -45,9 +47,9 @@
 // replace (inMemory, opaque).
 //
 // Segments hold at most 32 frames: the scratch rows of a block (codes,
-// indices, steps, and what each difference adds and takes away, 32 KiB)
-// stay in the first-level cache and take little of the page's checked
-// stack. Longer ones were no faster.
+// keys, differences, and what each adds and takes away, 36 KiB) stay in
+// the first-level cache and take little of the page's checked stack.
+// Longer ones were no faster.
 #include "adpcm/kernels.h"
 
 #ifdef TOVRIK_SIMD128_KERNEL
@@ -73,17 +75,32 @@ struct alignas(16) Bytes16 {
     uint8_t b[16];
 };
 
-// The steps by offset index, for step 3's look-ups.
-struct OffsetSteps {
-    uint16_t steps[128];
+// Each code's difference by its offset index and its magnitude, key
+// (offset index << (W - 1)) | magnitude, for step 3's look-ups.
+template <int W>
+struct Differences {
+    uint16_t byKey[128 << (W - 1)];
 };
-constexpr OffsetSteps kOffsetSteps = [] {
-    OffsetSteps table{};
+template <int W>
+constexpr Differences<W> differences() {
+    Differences<W> table{};
     for (int index = 0; index < kStepCount; ++index) {
-        table.steps[index + kIndexOffset] = static_cast<uint16_t>(kStepTable[index]);
+        for (int magnitude = 0; magnitude < (1 << (W - 1)); ++magnitude) {
+            table.byKey[((index + kIndexOffset) << (W - 1)) | magnitude] =
+                static_cast<uint16_t>(codeDifference(W, kStepTable[index], magnitude));
+        }
     }
     return table;
-}();
+}
+constexpr Differences<3> kDifferences3 = differences<3>();
+constexpr Differences<4> kDifferences4 = differences<4>();
+constexpr Differences<5> kDifferences5 = differences<5>();
+template <int W>
+constexpr const Differences<W>& differenceTable() {
+    if constexpr (W == 3) return kDifferences3;
+    else if constexpr (W == 4) return kDifferences4;
+    else return kDifferences5;
+}
 static_assert(kIndexOffset + kStepCount == 128, "the offset index fills a signed byte");
 
 // Index moves by the code's magnitude bits (the sign does not matter).
@@ -128,6 +145,7 @@ constexpr Bytes16 splat(int value) {
 struct ConstantBytes {
     Bytes16 windows, lifts;                             // step 1
     Bytes16 moves, magnitudeBits, indexFloor;           // steps 1 and 3
+    Bytes16 wideMagnitudeBits;                          // step 3, in 16-bit lanes
     Bytes16 predictorOffset;                            // step 5
 };
 constexpr ConstantBytes constantBytes(int width) {
@@ -137,6 +155,7 @@ constexpr ConstantBytes constantBytes(int width) {
     bytes.moves = indexMoves(width);
     bytes.magnitudeBits = splat((1 << (width - 1)) - 1);
     bytes.indexFloor = splat(kIndexOffset);
+    for (int i = 0; i < 8; ++i) bytes.wideMagnitudeBits.b[2 * i] = static_cast<uint8_t>((1 << (width - 1)) - 1);
     for (int i = 0; i < 8; ++i) {
         bytes.predictorOffset.b[2 * i] = static_cast<uint8_t>(kPredictorOffset);
         bytes.predictorOffset.b[2 * i + 1] = static_cast<uint8_t>(kPredictorOffset >> 8);
@@ -171,6 +190,7 @@ inline v128_t opaque(v128_t value) {
 struct Constants {
     v128_t windows, lifts;
     v128_t moves, magnitudeBits, indexFloor;
+    v128_t wideMagnitudeBits;
     v128_t predictorOffset;
 };
 
@@ -183,6 +203,7 @@ Constants loadConstants() {
     c.moves = load(bytes.moves);
     c.magnitudeBits = load(bytes.magnitudeBits);
     c.indexFloor = load(bytes.indexFloor);
+    c.wideMagnitudeBits = load(bytes.wideMagnitudeBits);
     c.predictorOffset = load(bytes.predictorOffset);
     return c;
 }
@@ -197,12 +218,12 @@ struct Block {
 };
 
 // A block's scratch memory, written and read in order of time: row t holds
-// code t of every segment, the offset index and the step before it, and
-// what its difference adds and takes away.
+// code t of every segment, its key (offset index and magnitude) and
+// difference, and what the difference adds and takes away.
 struct Scratch {
     alignas(16) uint8_t codes[kMaxSegmentCodes][kLanes];
-    alignas(16) uint8_t indices[kMaxSegmentCodes][kLanes];
-    alignas(16) uint16_t steps[kMaxSegmentCodes][kLanes];
+    alignas(16) uint16_t keys[kMaxSegmentCodes][kLanes];
+    alignas(16) uint16_t diffs[kMaxSegmentCodes][kLanes];
     alignas(16) uint16_t adds[kMaxSegmentCodes][kLanes];
     alignas(16) uint16_t takes[kMaxSegmentCodes][kLanes];
     alignas(16) uint8_t startIndex[kLanes];
@@ -347,49 +368,46 @@ inline v128_t bitMask(v128_t code16, int bit) {
     return opaque(wasm_i16x8_shr(wasm_i16x8_shl(code16, static_cast<uint32_t>(15 - bit)), 15));
 }
 
-// A code's difference: step>>(W-1), plus step>>j for each set magnitude
-// bit, the highest having j = 0 (each copy shifted on its own).
-template <int W>
-inline v128_t difference(v128_t step, const v128_t magnitude[W - 1]) {
-    v128_t diff = wasm_u16x8_shr(step, W - 1);
-    diff = wasm_i16x8_add(diff, wasm_v128_and(step, magnitude[0]));
-    for (int j = 1; j < W - 1; ++j) {
-        diff = wasm_i16x8_add(diff, wasm_v128_and(wasm_u16x8_shr(step, static_cast<uint32_t>(j)), magnitude[j]));
-    }
-    return diff;
-}
-
 inline void composePredictorMove(PredictorMaps& maps, int h, v128_t add, v128_t take) {
     maps.move[h] = wasm_i16x8_sub(wasm_i16x8_add(maps.move[h], add), take);
     maps.low[h] = wasm_u16x8_sub_sat(wasm_u16x8_add_sat(maps.low[h], add), take);
     maps.high[h] = wasm_u16x8_sub_sat(wasm_u16x8_add_sat(maps.high[h], add), take);
 }
 
-// Each row's offset indices, from the segments' starting indices.
+// Bytes in 16-bit lanes 0-7 (half 0) or 8-15 (half 1), the high bytes 0.
+inline v128_t zeroExtend(v128_t bytes, int half) {
+    const v128_t zero = wasm_i8x16_splat(0);
+    return half == 0 ? wasm_i8x16_shuffle(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)
+                     : wasm_i8x16_shuffle(bytes, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+}
+
+// Runs the index chains from the segments' starting indices; keeps each
+// code's key, its offset index before the code and its magnitude.
 template <int W>
 void runIndexChains(size_t codes, const Constants& constants, Scratch& scratch) {
     v128_t index = wasm_v128_load(scratch.startIndex);
     for (size_t t = 0; t < codes; ++t) {
-        wasm_v128_store(scratch.indices[t], index);
-        v128_t move = indexMoveOf<W>(wasm_v128_load(scratch.codes[t]), constants);
-        index = wasm_i8x16_max(wasm_i8x16_add_sat(index, move), constants.indexFloor);
+        v128_t code = wasm_v128_load(scratch.codes[t]);
+        for (int h = 0; h < 2; ++h) {
+            v128_t magnitude = wasm_v128_and(zeroExtend(code, h), constants.wideMagnitudeBits);
+            v128_t key = wasm_v128_or(wasm_i16x8_shl(zeroExtend(index, h), W - 1), magnitude);
+            wasm_v128_store(scratch.keys[t] + 8 * h, key);
+        }
+        index = wasm_i8x16_max(wasm_i8x16_add_sat(index, indexMoveOf<W>(code, constants)), constants.indexFloor);
     }
 }
 
-inline void lookUpSteps(const OffsetSteps& table, Scratch& scratch, size_t t) {
-    for (int l = 0; l < kLanes; ++l) scratch.steps[t][l] = table.steps[scratch.indices[t][l]];
+template <int W>
+inline void lookUpDifferences(const Differences<W>& table, Scratch& scratch, size_t t) {
+    for (int l = 0; l < kLanes; ++l) scratch.diffs[t][l] = table.byKey[scratch.keys[t][l]];
 }
 
 template <int W>
-inline void formDifferences(Scratch& scratch, PredictorMaps& maps, size_t t) {
+inline void splitDifferences(Scratch& scratch, PredictorMaps& maps, size_t t) {
     v128_t code = wasm_v128_load(scratch.codes[t]);
     for (int h = 0; h < 2; ++h) {
-        v128_t step = wasm_v128_load(scratch.steps[t] + 8 * h);
-        v128_t code16 = widen(code, h);
-        v128_t magnitude[W - 1];
-        for (int j = 0; j < W - 1; ++j) magnitude[j] = bitMask(code16, W - 2 - j);
-        v128_t diff = difference<W>(step, magnitude);
-        v128_t negative = bitMask(code16, W - 1);
+        v128_t diff = wasm_v128_load(scratch.diffs[t] + 8 * h);
+        v128_t negative = bitMask(widen(code, h), W - 1);
         v128_t take = wasm_v128_and(diff, negative);
         v128_t add = wasm_v128_andnot(diff, negative);
         wasm_v128_store(scratch.adds[t] + 8 * h, add);
@@ -398,13 +416,14 @@ inline void formDifferences(Scratch& scratch, PredictorMaps& maps, size_t t) {
     }
 }
 
-// Rows looked up ahead of the row whose differences are formed: the vector
-// loads of a row's steps then come well after the scalar stores of them.
+// Rows looked up ahead of the row whose differences are split: the vector
+// loads of a row's differences then come well after the scalar stores of
+// them.
 constexpr size_t kLookAhead = 4;
 
 // Step 3: runs the index chains from their starting indices; looks up each
-// code's step and forms its difference, kept in the scratch rows; composes
-// each segment's predictor map.
+// code's difference and splits it by the code's sign, kept in the scratch
+// rows; composes each segment's predictor map.
 template <int W>
 PredictorMaps runIndexChainsAndComposePredictorMaps(const Block& block, const Constants& constants, Scratch& scratch) {
     PredictorMaps maps{};
@@ -415,14 +434,14 @@ PredictorMaps runIndexChainsAndComposePredictorMaps(const Block& block, const Co
     }
     size_t codes = block.segmentFrames * kSamplesPerFrame;
     runIndexChains<W>(codes, constants, scratch);
-    const OffsetSteps& table = kOffsetSteps;
-    for (size_t t = 0; t < kLookAhead; ++t) lookUpSteps(table, scratch, t);
+    const Differences<W>& table = differenceTable<W>();
+    for (size_t t = 0; t < kLookAhead; ++t) lookUpDifferences<W>(table, scratch, t);
     size_t t = 0;
     for (; t + kLookAhead < codes; ++t) {
-        lookUpSteps(table, scratch, t + kLookAhead);
-        formDifferences<W>(scratch, maps, t);
+        lookUpDifferences<W>(table, scratch, t + kLookAhead);
+        splitDifferences<W>(scratch, maps, t);
     }
-    for (; t < codes; ++t) formDifferences<W>(scratch, maps, t);
+    for (; t < codes; ++t) splitDifferences<W>(scratch, maps, t);
     return maps;
 }
 
