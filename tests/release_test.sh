@@ -9,7 +9,8 @@
 #   - the zip holds Tovrik.exe, README.txt and LICENSE.txt, and that
 #     Tovrik.exe converts the sample under wine, byte for byte;
 #   - tovrik.html names the version and the licence;
-#   - the source tarball builds a Tovrik that converts the sample;
+#   - the source tarball builds a Tovrik that converts the sample, and in
+#     CI holds only files git tracks;
 #   - tovrik.html and Tovrik.exe are the files the browser and Windows
 #     steps tested, when their sums are given (TOVRIK_TESTED_PAGE_SHA256,
 #     TOVRIK_TESTED_EXE_SHA256; CI must give both).
@@ -89,6 +90,12 @@ cmp "$work/expected.out" "$work/windows.out" || fail "Tovrik.exe says something 
 tar xzf "$dist/$tarball" -C "$work"
 src=$work/tovrik-$version
 [ -f "$src/LICENSE" ] && [ -f "$src/CHANGELOG.md" ] || fail "$tarball lacks LICENSE or CHANGELOG.md"
+# In CI the tree is a fresh checkout, so the tarball holds the tracked files
+# and nothing a build or a test left behind (Python's bytecode cache, say).
+if [ "${CI:-}" = true ] && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  stray=$(comm -23 <(cd "$src" && find . -type f | sed 's#^\./##' | sort) <(git ls-files | sort))
+  [ -z "$stray" ] || fail "$tarball holds files git does not track: $(tr '\n' ' ' <<<"$stray")"
+fi
 cmake -S "$src" -B "$src/build" -DTOVRIK_TESTS=OFF >/dev/null
 cmake --build "$src/build" --target Tovrik -j"$(nproc)" >/dev/null
 "$src/build/Tovrik" samples/demo.rk "$work/source.wav" >/dev/null
