@@ -37,6 +37,7 @@
 // differences, 48 KiB) stays near the core, and rows of output are never
 // exactly 1 KiB apart (that many rows at that spacing clash in the cache).
 #include "adpcm/kernels.h"
+#include "adpcm/segment_chain.h"
 
 #ifdef TOVRIK_AVX512_KERNEL
 #if defined(__GNUC__) && !defined(__clang__)
@@ -275,11 +276,7 @@ TOVRIK_AVX512_INLINE void findStartIndices(const IndexMaps& maps, Scratch& scrat
     _mm512_storeu_si512(from, _mm512_sub_epi8(maps.low, maps.move));
     _mm512_storeu_si512(to, _mm512_sub_epi8(maps.high, maps.move));
     auto index = static_cast<uint8_t>(state.index + kIndexOffset);
-    for (int l = 0; l < kLanes; ++l) {
-        scratch.startIndex[l] = index;
-        uint8_t entry = index < from[l] ? from[l] : (index > to[l] ? to[l] : index);
-        index = static_cast<uint8_t>(entry + move[l]);
-    }
+    index = carryThroughSegments(index, move, from, to, scratch.startIndex);
     state.index = static_cast<int8_t>(index - kIndexOffset);
 }
 
@@ -362,11 +359,7 @@ TOVRIK_AVX512_INLINE void findStartPredictors(const PredictorMaps& maps, Scratch
         _mm512_storeu_si512(to + 32 * h, _mm512_sub_epi16(maps.high[h], maps.move[h]));
     }
     auto predictor = static_cast<uint16_t>(static_cast<uint16_t>(state.predictor) ^ kPredictorOffset);
-    for (int l = 0; l < kLanes; ++l) {
-        scratch.startPredictor[l] = predictor;
-        uint16_t entry = predictor < from[l] ? from[l] : (predictor > to[l] ? to[l] : predictor);
-        predictor = static_cast<uint16_t>(entry + move[l]);
-    }
+    predictor = carryThroughSegments(predictor, move, from, to, scratch.startPredictor);
     state.predictor = static_cast<int16_t>(predictor ^ kPredictorOffset);
 }
 

@@ -51,6 +51,7 @@
 // the first-level cache and take little of the page's checked stack.
 // Longer ones were no faster.
 #include "adpcm/kernels.h"
+#include "adpcm/segment_chain.h"
 
 #ifdef TOVRIK_SIMD128_KERNEL
 #include <wasm_simd128.h>
@@ -347,11 +348,7 @@ void findStartIndices(const IndexMaps& maps, Scratch& scratch, AdpcmState& state
     wasm_v128_store(from, wasm_i8x16_sub(maps.low, maps.move));
     wasm_v128_store(to, wasm_i8x16_sub(maps.high, maps.move));
     auto index = static_cast<uint8_t>(state.index + kIndexOffset);
-    for (int l = 0; l < kLanes; ++l) {
-        scratch.startIndex[l] = index;
-        uint8_t entry = index < from[l] ? from[l] : (index > to[l] ? to[l] : index);
-        index = static_cast<uint8_t>(entry + move[l]);
-    }
+    index = carryThroughSegments(index, move, from, to, scratch.startIndex);
     state.index = static_cast<int8_t>(index - kIndexOffset);
 }
 
@@ -454,11 +451,7 @@ void findStartPredictors(const PredictorMaps& maps, Scratch& scratch, AdpcmState
         wasm_v128_store(to + 8 * h, wasm_i16x8_sub(maps.high[h], maps.move[h]));
     }
     auto predictor = static_cast<uint16_t>(static_cast<uint16_t>(state.predictor) ^ kPredictorOffset);
-    for (int l = 0; l < kLanes; ++l) {
-        scratch.startPredictor[l] = predictor;
-        uint16_t entry = predictor < from[l] ? from[l] : (predictor > to[l] ? to[l] : predictor);
-        predictor = static_cast<uint16_t>(entry + move[l]);
-    }
+    predictor = carryThroughSegments(predictor, move, from, to, scratch.startPredictor);
     state.predictor = static_cast<int16_t>(predictor ^ kPredictorOffset);
 }
 
