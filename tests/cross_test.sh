@@ -4,9 +4,10 @@
 # the x86-64 build in BUILD_DIR and with each other build and compares every
 # WAV file, standard output, standard error and exit status, byte for byte.
 #   aarch64 (64-bit ARM), armhf (32-bit ARM) and s390x (big-endian) run
-#   under qemu-user-static; i686 (32-bit x86) runs natively through its own
-#   loader, as an x86-64 kernel runs 32-bit x86 code (Debian 12's qemu-i386
-#   hangs in the child of every fork(), and the tests fork to run Tovrik).
+#   under qemu-user-static; i686 (32-bit x86) through its own loader,
+#   natively where the kernel runs 32-bit x86 programs, else under
+#   qemu-i386-static (cmake/i686-linux-gnu.cmake checks which). Each build's
+#   toolchain file chooses how it runs; this script asks the build.
 # The 4 GiB tests are left out. Emulated times say nothing about real
 # hardware: nothing is measured here but equality.
 #   bash tests/cross_test.sh BUILD_DIR
@@ -17,12 +18,6 @@ jobs=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-declare -A runner=(
-  [aarch64-linux-gnu]="qemu-aarch64-static -L /usr/aarch64-linux-gnu"
-  [arm-linux-gnueabihf]="qemu-arm-static -L /usr/arm-linux-gnueabihf"
-  [s390x-linux-gnu]="qemu-s390x-static -L /usr/s390x-linux-gnu"
-  [i686-linux-gnu]="/usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path /usr/i686-linux-gnu/lib"
-)
 targets=(aarch64-linux-gnu arm-linux-gnueabihf s390x-linux-gnu i686-linux-gnu)
 
 # Each case: the status it ends with, "|", the arguments. The recordings:
@@ -82,11 +77,12 @@ for triple in "${targets[@]}"; do
   cmake --no-warn-unused-cli -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$triple.cmake" -DTOVRIK_WERROR=ON \
     -DTOVRIK_LARGE_TESTS=OFF >/dev/null
   cmake --build "$dir" -j"$jobs" >/dev/null
-  read -ra words <<<"${runner[$triple]}"
+  runner=$(sed -n 's/^TOVRIK_EMULATOR:INTERNAL=//p' "$dir/CMakeCache.txt" | tr ';' ' ')
+  read -ra words <<<"$runner"
   probe=0
-  "${words[@]}" "$dir/Tovrik" >/dev/null 2>&1 || probe=$?
+  "${words[@]}" "$dir/Tovrik" >/dev/null 2>"$work/probe.err" || probe=$?
   if [ "$probe" -ne 1 ]; then  # 1 is the usage line's status
-    summary+=("$triple: built; not run, this machine cannot start it")
+    summary+=("$triple: built; not run: this machine cannot start it through '$runner' ($(head -n 1 "$work/probe.err"))")
     continue
   fi
   log=$dir/ctest.log
@@ -102,6 +98,6 @@ for triple in "${targets[@]}"; do
   fi
   tests=$(grep -oE 'tests passed, 0 tests failed out of [0-9]+' "$log" | grep -oE '[0-9]+$')
   skipped=$(grep -c '(Skipped)$' "$log" || true)
-  summary+=("$triple: $((tests - skipped)) passed, $skipped skipped (x86 kernels), ${#cases[@]} conversions equal, $((SECONDS - start)) s")
+  summary+=("$triple: $((tests - skipped)) passed, $skipped skipped (x86 kernels), ${#cases[@]} conversions equal, $((SECONDS - start)) s, run by '$runner'")
 done
 printf '%s\n' "${summary[@]}"

@@ -19,7 +19,8 @@
 #      language, a long recording (a 1.1 GiB WAV, a 4.5 GiB ZIP64) and one
 #      past 4 GiB of WAV, refused at the limit;
 #   9. the suite built for other machines and run there: 64-bit ARM, 32-bit
-#      ARM and big-endian s390x under qemu, 32-bit x86 natively; their WAV
+#      ARM and big-endian s390x under qemu, 32-bit x86 natively (under qemu
+#      where the kernel runs no 32-bit x86 programs); their WAV
 #      files, messages and statuses against this build's;
 #  10. the release (tools/release.sh) made into dist/ and checked: every
 #      checksum, the .deb installed and converting, Tovrik.exe converting
