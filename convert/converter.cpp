@@ -10,28 +10,27 @@
 namespace tovrik {
 namespace {
 
-// The stages of a run. Each call of convertSome goes from stage to stage
-// until one of them has an event for the caller:
+// The stages of a run. One call of convertSome goes from stage to stage
+// until one of them returns an event to the caller ("-": none, the call
+// goes straight on):
 //
-//   stage            moves on when                      to               returning
-//   ReadingHeader    byte 0 arrives, or an empty        CheckingWidth    HeaderRead
-//                    input ends
-//   CheckingWidth    at once: the width is 3, 4 or 5    ReadingFrame     -
-//                             any other                 Refused          UnknownFormat
-//   ReadingFrame     a read has its codeWidth bytes     ReadCounted      Progress when the
-//                    (after the header or FF/REV                         percentage changed
-//                    bytes due), or the input ends;     (stays, while    NeedInput
-//                    the read is counted                bytes are short)
-//   ReadCounted      at once: the read found the end    Finished         Finished
-//                             the WAV's limit reached   Stopped          TooLong
-//                             the buffer is full        BufferHandedOut  SamplesReady
-//                             else the frame, and the   ReadingFrame     -
-//                             quiet frames after it,
-//                             are decoded
-//   BufferHandedOut  the caller calls again: the        ReadingFrame     -
-//                    buffer is emptied, the frame
-//                    and its quiet frames decoded
-//   Finished, Refused, Stopped: the end; every call returns the same event.
+//   stage            what moves it on                        next stage       event
+//   ReadingHeader    byte 0, or the end of an empty input    CheckingWidth    HeaderRead
+//                    nothing yet                             ReadingHeader    NeedInput
+//   CheckingWidth    a width of 3, 4 or 5                    ReadingFrame     -
+//                    any other width                         Refused          UnknownFormat
+//   ReadingFrame     one read's codeWidth bytes, after any   ReadCounted      Progress if the
+//                    header or FF/REV bytes due, or the end                   percentage changed,
+//                    of the input; the read is then counted                   else -
+//                    the slice runs out first                ReadingFrame     NeedInput
+//   ReadCounted      the read found the end of the input     Finished         Finished
+//                    a frame more than one WAV file holds    Stopped          TooLong
+//                    the buffer is full                      BufferHandedOut  SamplesReady
+//                    otherwise: the frame and the quiet      ReadingFrame     -
+//                    frames after it are decoded
+//   BufferHandedOut  the next call: the buffer is emptied,   ReadingFrame     -
+//                    the frame and its quiet frames decoded
+//   Finished, Refused, Stopped: the end; every later call returns the same event.
 //
 // A quiet frame is one whose read would trigger nothing: no change of the
 // percentage, no FF/REV block, no full buffer, not the WAV's limit. Runs of
