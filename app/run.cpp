@@ -116,7 +116,7 @@ void showProgress(uint64_t percent) {
 // success; then the complete WAV file takes the output's place.
 int finishRun(Run& run) {
     const Converter& c = run.converter;
-    if (!finishFile(run.out.stream, c.pcm, c.framesInBuffer, c.totalFrames)) {
+    if (!finishFile(run.out.stream, pcmBuffer(c), framesInBuffer(c), framesWritten(c))) {
         return failWithErrno(run, kWriteError);
     }
     std::FILE* in = run.in;
@@ -136,10 +136,10 @@ int convertFrames(Run& run) {
                 if (!readBlock(run)) return failWithErrno(run, kInputError);
                 break;
             case ConverterEvent::Progress:
-                showProgress(run.converter.progress.lastShown);
+                showProgress(progressShown(run.converter));
                 break;
             case ConverterEvent::SamplesReady:
-                if (!flushFullBuffer(run.out.stream, run.converter.pcm)) return failWithErrno(run, kWriteError);
+                if (!flushFullBuffer(run.out.stream, pcmBuffer(run.converter))) return failWithErrno(run, kWriteError);
                 break;
             case ConverterEvent::Finished:
                 return finishRun(run);
@@ -160,7 +160,7 @@ int convert(Run& run) {
     startConverter(run.converter, inputSize, detectFfRevBlocks(run.inputPath));
     if (!readCodeWidth(run)) return failWithErrno(run, kInputError);
     std::fputs(kWaitLine, stdout);
-    if (!isValidCodeWidth(run.converter.codeWidth)) return failWithMessage(run, kUnknownFormat, stdout);
+    if (!isValidCodeWidth(codeWidth(run.converter))) return failWithMessage(run, kUnknownFormat, stdout);
     if (int status = openOutput(run)) return status;
     return convertFrames(run);
 }

@@ -2,11 +2,91 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "adpcm/adpcm.h"
+#include "convert/progress.h"
 
 namespace tovrik {
 namespace {
 
-using Stage = ConverterState::Stage;
+// The stages of a run. One call of convertSome goes from stage to stage
+// until one of them returns an event to the caller ("-": none, the call
+// goes straight on):
+//
+//   stage            what moves it on                        next stage       event
+//   ReadingHeader    byte 0, or the end of an empty input    CheckingWidth    HeaderRead
+//                    nothing yet                             ReadingHeader    NeedInput
+//   CheckingWidth    a width of 3, 4 or 5                    ReadingFrame     -
+//                    any other width                         Refused          UnknownFormat
+//   ReadingFrame     one read's codeWidth bytes, after any   ReadCounted      Progress if the
+//                    header or FF/REV bytes due, or the end                   percentage changed,
+//                    of the input; the read is then counted                   else -
+//                    the slice runs out first                ReadingFrame     NeedInput
+//   ReadCounted      the read found the end of the input     Finished         Finished
+//                    a frame more than one WAV file holds    Stopped          TooLong
+//                    the buffer is full                      BufferHandedOut  SamplesReady
+//                    otherwise: the frame and the quiet      ReadingFrame     -
+//                    frames after it are decoded
+//   BufferHandedOut  the next call: the buffer is emptied,   ReadingFrame     -
+//                    the frame and its quiet frames decoded
+//   Finished, Refused, Stopped: the end; every later call returns the same event.
+//
+// A quiet frame is one whose read would trigger nothing: no change of the
+// percentage, no FF/REV block, no full buffer, not the WAV's limit. Runs of
+// them are decoded straight from the input in one call, and each is counted
+// exactly as its own read would have been, so no event moves.
+enum class Stage {
+    ReadingHeader,
+    CheckingWidth,
+    ReadingFrame,
+    ReadCounted,
+    BufferHandedOut,
+    Finished,
+    Refused,
+    Stopped,
+};
+
+// Everything a run keeps but its samples, so that a new run can start from
+// a fresh copy without a 64 KiB temporary.
+struct RunState {
+    Stage stage = Stage::ReadingHeader;
+    SkipCounter skip;
+    ProgressCounter progress;
+    int codeWidth = 0;                  // byte 0 as a signed value; 0 for an empty file
+    uint64_t bytesToPassOver = 0;       // header or FF/REV bytes not yet passed over
+    uint8_t frame[kMaxCodeWidth] = {};  // a short last frame keeps the tail of the one before
+    size_t gathered = 0;                // bytes of the next frame taken so far
+    bool inputEnded = false;            // the read just counted found the end of the input
+    AdpcmState adpcm;
+    int framesInBuffer = 0;
+    uint64_t totalFrames = 0;
+};
+
+}  // namespace
+
+// What a Converter's bytes hold. Made there by Converter's constructor, and
+// only ever reached through of(), so nothing outside this file sees it.
+struct ConverterContext : RunState {
+    PcmBuffer pcm;
+
+    static ConverterContext& of(Converter& c) {
+        return *std::launder(reinterpret_cast<ConverterContext*>(c.bytes_));
+    }
+    static const ConverterContext& of(const Converter& c) {
+        return *std::launder(reinterpret_cast<const ConverterContext*>(c.bytes_));
+    }
+};
+static_assert(sizeof(ConverterContext) <= kConverterSize, "kConverterSize must hold the context");
+static_assert(alignof(ConverterContext) <= alignof(Converter), "Converter's bytes must be aligned for it");
+
+Converter::Converter() {
+    new (bytes_) ConverterContext;
+}
+
+namespace {
+
+using Context = ConverterContext;
 
 size_t available(const ConverterInput& in) {
     return in.size - in.position;
@@ -14,27 +94,27 @@ size_t available(const ConverterInput& in) {
 
 // Passes over header or FF/REV bytes as they arrive, past the end of the
 // input if need be. True once none are left.
-bool passOver(Converter& c, ConverterInput& in) {
-    size_t passed = static_cast<size_t>(std::min<uint64_t>(c.passOver, available(in)));
+bool passOverDueBytes(Context& c, ConverterInput& in) {
+    size_t passed = static_cast<size_t>(std::min<uint64_t>(c.bytesToPassOver, available(in)));
     in.position += passed;
-    c.passOver -= passed;
-    return c.passOver == 0;
+    c.bytesToPassOver -= passed;
+    return c.bytesToPassOver == 0;
 }
 
-ConverterEvent readHeader(Converter& c, ConverterInput& in) {
+ConverterEvent readHeader(Context& c, ConverterInput& in) {
     if (available(in) == 0 && !in.last) return ConverterEvent::NeedInput;
     if (available(in) > 0) {
         c.codeWidth = static_cast<int8_t>(in.data[in.position++]);
-        c.passOver = kRecorderHeaderSize - 1;
+        c.bytesToPassOver = kRecorderHeaderSize - 1;
     }
-    c.stage = Stage::CheckWidth;
+    c.stage = Stage::CheckingWidth;
     return ConverterEvent::HeaderRead;
 }
 
 // One read of the recorder's: up to codeWidth bytes into the frame, over
 // as many slices as they arrive in. False while more may still come.
-bool readFrame(Converter& c, ConverterInput& in) {
-    if (!passOver(c, in)) return in.last;
+bool readFrame(Context& c, ConverterInput& in) {
+    if (!passOverDueBytes(c, in)) return in.last;
     size_t wanted = static_cast<size_t>(c.codeWidth) - c.gathered;
     size_t taken = std::min(wanted, available(in));
     std::memcpy(c.frame + c.gathered, in.data + in.position, taken);
@@ -43,30 +123,29 @@ bool readFrame(Converter& c, ConverterInput& in) {
     return taken == wanted || in.last;
 }
 
-// Counts the read as the recorder does, whatever it delivered: progress
-// first, then the FF/REV count, which may put a block ahead. True when the
-// percentage shown has changed.
-bool countRead(Converter& c) {
+// Tallies the read on both of the recorder's counters, whatever it
+// delivered: progress first, then the FF/REV count, which may put a block
+// ahead. True when the percentage shown has changed.
+bool tallyRead(Context& c) {
     c.inputEnded = c.gathered == 0;
     c.gathered = 0;
-    c.stage = Stage::FrameCounted;
+    c.stage = Stage::ReadCounted;
     bool changed = updateProgress(c.progress, c.codeWidth);
     if (countRead(c.skip, c.codeWidth)) {
-        c.passOver += kFfRevBlockSize;
+        c.bytesToPassOver += kFfRevBlockSize;
         creditSkippedBlock(c.progress);
     }
     return changed;
 }
 
-int16_t* nextSlot(Converter& c) {
+int16_t* nextSlot(Context& c) {
     return c.pcm.samples + static_cast<size_t>(c.framesInBuffer) * kSamplesPerFrame;
 }
 
 // Decodes straight from the input every whole frame whose read would
-// trigger nothing: no progress change, no FF/REV block, no full buffer.
-// Each counts exactly as a read of its own would.
-void decodeQuietFrames(Converter& c, ConverterInput& in) {
-    if (!passOver(c, in)) return;
+// trigger nothing (see the stages above), and counts each as its own read.
+void decodeQuietFrames(Context& c, ConverterInput& in) {
+    if (!passOverDueBytes(c, in)) return;
     int width = c.codeWidth;
     size_t frames = available(in) / static_cast<size_t>(width);
     frames = std::min<size_t>(frames, kPcmBufferFrames - c.framesInBuffer);
@@ -75,7 +154,7 @@ void decodeQuietFrames(Converter& c, ConverterInput& in) {
     frames = static_cast<size_t>(std::min<uint64_t>(frames, kMaxWavFrames - c.totalFrames));
     if (frames == 0) return;
     const uint8_t* data = in.data + in.position;
-    decodeFrames(width, data, frames, nextSlot(c), c.state);
+    decodeFrames(width, data, frames, nextSlot(c), c.adpcm);
     size_t bytes = frames * static_cast<size_t>(width);
     std::memcpy(c.frame, data + bytes - static_cast<size_t>(width), static_cast<size_t>(width));
     in.position += bytes;
@@ -85,17 +164,17 @@ void decodeQuietFrames(Converter& c, ConverterInput& in) {
     c.totalFrames += frames;
 }
 
-void decodeCountedFrame(Converter& c, ConverterInput& in) {
-    decodeFrame(c.codeWidth, c.frame, nextSlot(c), c.state);
+void decodeCountedFrame(Context& c, ConverterInput& in) {
+    decodeFrame(c.codeWidth, c.frame, nextSlot(c), c.adpcm);
     ++c.framesInBuffer;
     ++c.totalFrames;
-    c.stage = Stage::Frames;
+    c.stage = Stage::ReadingFrame;
     decodeQuietFrames(c, in);
 }
 
 // After a read has been counted: the end, the WAV's limit, a full buffer
 // to hand out first, or the frame decoded. NeedInput stands for "go on".
-ConverterEvent afterCount(Converter& c, ConverterInput& in) {
+ConverterEvent afterCount(Context& c, ConverterInput& in) {
     if (c.inputEnded) {
         toFileByteOrder(c.pcm, c.framesInBuffer);
         c.stage = Stage::Finished;
@@ -107,7 +186,7 @@ ConverterEvent afterCount(Converter& c, ConverterInput& in) {
     }
     if (c.framesInBuffer == kPcmBufferFrames) {
         toFileByteOrder(c.pcm, c.framesInBuffer);
-        c.stage = Stage::BufferTaken;
+        c.stage = Stage::BufferHandedOut;
         return ConverterEvent::SamplesReady;
     }
     decodeCountedFrame(c, in);
@@ -116,32 +195,40 @@ ConverterEvent afterCount(Converter& c, ConverterInput& in) {
 
 }  // namespace
 
-void startConverter(Converter& c, uint64_t inputSize, uint32_t skipInterval) {
-    static_cast<ConverterState&>(c) = ConverterState{};
+void startConverterNearLimit(Converter& converter, uint64_t inputSize, uint32_t skipInterval,
+                             uint64_t framesToLimit) {
+    Context& c = Context::of(converter);
+    static_cast<RunState&>(c) = RunState{};
     c.skip.interval = skipInterval;
     c.progress = startProgress(inputSize);
+    c.totalFrames = kMaxWavFrames - std::min(framesToLimit, kMaxWavFrames);
 }
 
-ConverterEvent convertSome(Converter& c, ConverterInput& in) {
+void startConverter(Converter& c, uint64_t inputSize, uint32_t skipInterval) {
+    startConverterNearLimit(c, inputSize, skipInterval, kMaxWavFrames);
+}
+
+ConverterEvent convertSome(Converter& converter, ConverterInput& in) {
+    Context& c = Context::of(converter);
     for (;;) {
         switch (c.stage) {
-            case Stage::Header:
+            case Stage::ReadingHeader:
                 return readHeader(c, in);
-            case Stage::CheckWidth:
+            case Stage::CheckingWidth:
                 if (!isValidCodeWidth(c.codeWidth)) {
                     c.stage = Stage::Refused;
                     return ConverterEvent::UnknownFormat;
                 }
-                c.stage = Stage::Frames;
+                c.stage = Stage::ReadingFrame;
                 break;
-            case Stage::Frames:
+            case Stage::ReadingFrame:
                 if (!readFrame(c, in)) return ConverterEvent::NeedInput;
-                if (countRead(c)) return ConverterEvent::Progress;
+                if (tallyRead(c)) return ConverterEvent::Progress;
                 break;
-            case Stage::FrameCounted:
+            case Stage::ReadCounted:
                 if (ConverterEvent event = afterCount(c, in); event != ConverterEvent::NeedInput) return event;
                 break;
-            case Stage::BufferTaken:
+            case Stage::BufferHandedOut:
                 c.framesInBuffer = 0;
                 decodeCountedFrame(c, in);
                 break;
@@ -153,6 +240,38 @@ ConverterEvent convertSome(Converter& c, ConverterInput& in) {
                 return ConverterEvent::TooLong;
         }
     }
+}
+
+int codeWidth(const Converter& c) {
+    return Context::of(c).codeWidth;
+}
+
+uint64_t progressShown(const Converter& c) {
+    return Context::of(c).progress.lastShown;
+}
+
+uint64_t framesWritten(const Converter& c) {
+    return Context::of(c).totalFrames;
+}
+
+bool hasFinished(const Converter& c) {
+    return Context::of(c).stage == Stage::Finished;
+}
+
+bool wasRefused(const Converter& c) {
+    return Context::of(c).stage == Stage::Refused;
+}
+
+bool wasStopped(const Converter& c) {
+    return Context::of(c).stage == Stage::Stopped;
+}
+
+const PcmBuffer& pcmBuffer(const Converter& c) {
+    return Context::of(c).pcm;
+}
+
+int framesInBuffer(const Converter& c) {
+    return Context::of(c).framesInBuffer;
 }
 
 }  // namespace tovrik

@@ -40,10 +40,10 @@ Streamed stream(const Bytes& file, uint32_t skipInterval, const std::vector<size
                 break;
             }
             case ConverterEvent::HeaderRead:
-                out.codeWidth = c.codeWidth;
+                out.codeWidth = codeWidth(c);
                 break;
             case ConverterEvent::Progress:
-                out.percentages.push_back(c.progress.lastShown);
+                out.percentages.push_back(progressShown(c));
                 break;
             case ConverterEvent::SamplesReady:
                 EXPECT_EQ(wavSampleCount(c), size_t{65536});
@@ -52,7 +52,7 @@ Streamed stream(const Bytes& file, uint32_t skipInterval, const std::vector<size
             case ConverterEvent::Finished: {
                 out.wav.insert(out.wav.end(), wavSamples(c), wavSamples(c) + wavSampleCount(c));
                 uint8_t header[kWavHeaderSize];
-                fillWavHeader(header, c.totalFrames);
+                fillWavHeader(header, framesWritten(c));
                 std::copy(header, header + kWavHeaderSize, out.wav.begin());
                 out.end = event;
                 return out;

@@ -66,23 +66,22 @@ void tovrikFeed(int size, int last) {
 
 int tovrikStep() {
     tovrik::ConverterEvent event = tovrik::convertSome(converter, input);
-    if (event == tovrik::ConverterEvent::Finished) tovrik::fillWavHeader(wavHeader, converter.totalFrames);
+    if (event == tovrik::ConverterEvent::Finished) tovrik::fillWavHeader(wavHeader, tovrik::framesWritten(converter));
     return pageEvent(event);
 }
 
-int tovrikCodeWidth() { return converter.codeWidth; }
+int tovrikCodeWidth() { return tovrik::codeWidth(converter); }
 // How the name rule read the file, and why (NameReading's numbers).
 int tovrikNameReading() { return static_cast<int>(nameReading); }
-int tovrikPercent() { return static_cast<int>(converter.progress.lastShown); }
+int tovrikPercent() { return static_cast<int>(tovrik::progressShown(converter)); }
 const uint8_t* tovrikSamples() { return tovrik::wavSamples(converter); }
 int tovrikSamplesSize() { return static_cast<int>(tovrik::wavSampleCount(converter)); }
 const uint8_t* tovrikWavHeader() { return wavHeader; }
 
 // The command line's own words for the way the run ended.
 const char* tovrikMessage() {
-    using Stage = tovrik::ConverterState::Stage;
-    if (converter.stage == Stage::Stopped) return tovrik::kTooLongError;
-    if (converter.stage == Stage::Refused) return tovrik::kUnknownFormat;
+    if (tovrik::wasStopped(converter)) return tovrik::kTooLongError;
+    if (tovrik::wasRefused(converter)) return tovrik::kUnknownFormat;
     return "";
 }
 
