@@ -28,6 +28,8 @@ TOVRIK_STRINGS.de = {
   readBlocks: 'Mit übersprungenen Vorspul-Blöcken gelesen, weil der Name nicht auf rk oder RK endet.',
   readEndsInRk: 'Als einfache Aufnahme ohne Vorspul-Blöcke gelesen, weil der Name auf {ending} endet.',
   readShortName: 'Als einfache Aufnahme ohne Vorspul-Blöcke gelesen, weil der Name höchstens drei Zeichen hat.',
+  readFiveBit: 'Ohne übersprungene Vorspul-Blöcke gelesen: In 5-Bit-Aufnahmen wird nie ein Block übersprungen, ' +
+    'wie auch immer die Datei heißt; enthält sie Vorspul-Blöcke, werden sie als Ton abgespielt.',
   commandLineSays: 'Die Kommandozeile meldet:',
   browserSays: 'Der Browser meldet:',
   convertingCount: { one: '{count} Datei wird umgewandelt.', other: '{count} Dateien werden umgewandelt.' },

@@ -27,6 +27,8 @@ TOVRIK_STRINGS.es = {
   readBlocks: 'Leído saltando los bloques de avance rápido, porque su nombre no termina en rk ni en RK.',
   readEndsInRk: 'Leído como grabación simple, sin bloques de avance rápido, porque su nombre termina en {ending}.',
   readShortName: 'Leído como grabación simple, sin bloques de avance rápido, porque su nombre tiene tres caracteres o menos.',
+  readFiveBit: 'Leído sin saltar bloques de avance rápido: en las grabaciones de 5 bits nunca se salta ningún bloque, ' +
+    'sea cual sea el nombre, así que los bloques que contenga el archivo se reproducen como sonido.',
   commandLineSays: 'La línea de comandos dice:',
   browserSays: 'El navegador dice:',
   convertingCount: { one: 'Convirtiendo {count} archivo.', many: 'Convirtiendo {count} de archivos.', other: 'Convirtiendo {count} archivos.' },

@@ -30,6 +30,8 @@ TOVRIK_STRINGS.fr = {
   readBlocks: 'Lu en sautant les blocs d’avance rapide, car son nom ne se termine ni par rk ni par RK.',
   readEndsInRk: 'Lu comme un enregistrement simple, sans blocs d’avance rapide, car son nom se termine par {ending}.',
   readShortName: 'Lu comme un enregistrement simple, sans blocs d’avance rapide, car son nom compte trois caractères ou moins.',
+  readFiveBit: 'Lu sans sauter de blocs d’avance rapide\u00a0: dans les enregistrements sur 5\u00a0bits, aucun bloc ' +
+    'n’est jamais sauté, quel que soit le nom\u00a0; les blocs que le fichier contient éventuellement sont lus comme du son.',
   commandLineSays: 'La ligne de commande indique\u00a0:',
   browserSays: 'Le navigateur indique\u00a0:',
   convertingCount: {

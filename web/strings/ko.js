@@ -27,6 +27,8 @@ TOVRIK_STRINGS.ko = {
   readBlocks: '이름이 rk나 RK로 끝나지 않아서 빨리 감기 블록을 건너뛰며 읽었습니다.',
   readEndsInRk: '이름이 {ending}(으)로 끝나서 빨리 감기 블록이 없는 일반 녹음으로 읽었습니다.',
   readShortName: '이름이 세 글자 이하라서 빨리 감기 블록이 없는 일반 녹음으로 읽었습니다.',
+  readFiveBit: '빨리 감기 블록을 건너뛰지 않고 읽었습니다. 5비트 녹음에서는 이름과 상관없이 블록을 건너뛰지 않으므로, ' +
+    '파일에 블록이 있으면 소리로 재생됩니다.',
   commandLineSays: '명령줄 메시지:',
   browserSays: '브라우저 메시지:',
   convertingCount: '파일 {count}개를 변환하는 중입니다.',

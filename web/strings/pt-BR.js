@@ -27,6 +27,8 @@ TOVRIK_STRINGS['pt-BR'] = {
   readBlocks: 'Lido pulando os blocos de avanço rápido, porque o nome não termina em rk nem em RK.',
   readEndsInRk: 'Lido como gravação simples, sem blocos de avanço rápido, porque o nome termina em {ending}.',
   readShortName: 'Lido como gravação simples, sem blocos de avanço rápido, porque o nome tem três caracteres ou menos.',
+  readFiveBit: 'Lido sem pular blocos de avanço rápido: em gravações de 5 bits nenhum bloco é pulado, ' +
+    'seja qual for o nome, então os blocos que o arquivo tiver são reproduzidos como som.',
   commandLineSays: 'A linha de comando diz:',
   browserSays: 'O navegador diz:',
   convertingCount: { one: 'Convertendo {count} arquivo.', many: 'Convertendo {count} de arquivos.', other: 'Convertendo {count} arquivos.' },

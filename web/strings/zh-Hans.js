@@ -27,6 +27,7 @@ TOVRIK_STRINGS['zh-Hans'] = {
   readBlocks: '文件名不以 rk 或 RK 结尾，因此读取时跳过了快进块。',
   readEndsInRk: '文件名以 {ending} 结尾，因此按不含快进块的普通录音读取。',
   readShortName: '文件名不超过三个字符，因此按不含快进块的普通录音读取。',
+  readFiveBit: '读取时未跳过快进块：5 位编码的录音无论文件名如何，都不会跳过任何快进块；文件中如有快进块，会被当作声音播放。',
   commandLineSays: '命令行输出：',
   browserSays: '浏览器提示：',
   convertingCount: '正在转换 {count} 个文件。',
