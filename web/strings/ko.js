@@ -9,8 +9,9 @@ TOVRIK_STRINGS.ko = {
   intro: '음성 녹음기의 .rk 및 .vrx 파일을 어디서나 재생할 수 있는 WAV 파일로 바꿉니다.',
   privacy: '모든 작업은 이 기기에서 이루어집니다. 아무것도 업로드되지 않으며, 인터넷에 연결되지 않아도 작동합니다.',
   chooseHeading: '녹음 선택',
-  chooseHelp: '폴더를 고르면 하위 폴더까지 모든 .rk 및 .vrx 파일을 변환합니다. ' +
-    '녹음기가 붙인 파일 이름을 그대로 두세요. 파일에 빨리 감기 블록이 있는지는 이름으로 판단합니다.',
+  chooseHelp: '폴더를 선택하면 하위 폴더를 포함해 그 안의 모든 .rk 및 .vrx 파일을 변환합니다. ' +
+    '녹음기가 붙인 파일 이름을 그대로 두세요. 파일에 빨리 감기 블록이 있는지는 이름으로 판단하므로, ' +
+    '이름을 바꾼 파일은 잡음으로 재생될 수 있습니다.',
   dropWords: '녹음 파일이나 폴더를 여기에 끌어다 놓거나 아래 버튼으로 선택하세요.',
   chooseFiles: '파일 선택…',
   chooseFolder: '폴더 선택…',
@@ -20,12 +21,12 @@ TOVRIK_STRINGS.ko = {
   footerCommandLine: '같은 변환을 명령줄에서도 할 수 있습니다:',
   waiting: '변환 대기 중',
   converting: '변환 중: {percent}',
-  details: '소리 {duration}, {size}',
+  details: '재생 시간 {duration}, 크기 {size}',
   noSound: '이 녹음에는 소리가 없습니다. WAV 파일이 비어 있습니다.',
   play: '{name} 재생',
   download: '{name} 다운로드',
   readBlocks: '이름이 rk나 RK로 끝나지 않아서 빨리 감기 블록을 건너뛰며 읽었습니다.',
-  readEndsInRk: '이름이 {ending}(으)로 끝나서 빨리 감기 블록이 없는 일반 녹음으로 읽었습니다.',
+  readEndsInRk: '이름이 {ending}로 끝나서 빨리 감기 블록이 없는 일반 녹음으로 읽었습니다.',
   readShortName: '이름이 세 글자 이하라서 빨리 감기 블록이 없는 일반 녹음으로 읽었습니다.',
   readFiveBit: '빨리 감기 블록을 건너뛰지 않고 읽었습니다. 5비트 녹음에서는 이름과 상관없이 블록을 건너뛰지 않으므로, ' +
     '파일에 블록이 있으면 소리로 재생됩니다.',
@@ -43,16 +44,16 @@ TOVRIK_STRINGS.ko = {
   zipHolds: '{name}에 WAV 파일 {count}개가 들어 있습니다.',
   saveAll: '모두 폴더에 저장…',
   savingInto: '‘{folder}’ 폴더에 저장하는 중: {count}개 저장됨.',
-  savedAs: '폴더에 {path}(으)로 저장했습니다.',
-  savedRenamed: '폴더에 {path}(으)로 저장했습니다. 같은 이름의 파일 {name}이(가) 이미 있어서 그 파일은 그대로 두었습니다.',
+  savedAs: '폴더에 저장했습니다: {path}',
+  savedRenamed: '폴더에 저장했습니다: {path}. 이름이 {name}인 파일이 이미 있어서 그 파일은 그대로 두었습니다.',
   saveFailed: '이 WAV 파일을 폴더에 저장하지 못했습니다.',
-  failWavLimit: '이 녹음은 WAV 파일 하나에 담을 수 있는 양보다 깁니다. WAV 파일은 최대 {size}(소리 약 {duration})입니다.',
-  failUnkept: '브라우저가 WAV 파일을 보관하지 못했습니다. 이 기기의 메모리나 저장 공간이 부족할 수 있습니다. ' +
+  failWavLimit: '이 녹음은 WAV 파일 하나에 담을 수 있는 양보다 깁니다. WAV 파일은 최대 {size}(재생 시간 약 {duration})입니다.',
+  failUnkept: '브라우저에 WAV 파일을 담을 공간이 부족했습니다. 이 기기의 메모리나 저장 공간이 부족할 수 있습니다. ' +
     '다른 탭을 닫거나 공간을 확보한 뒤 파일을 다시 선택하세요.',
   zipFailed: '브라우저가 ZIP 파일을 만들지 못했습니다. 이 기기의 메모리나 저장 공간이 부족할 수 있습니다. 대신 WAV 파일을 하나씩 다운로드하세요.',
   failEmpty: '파일이 비어 있습니다.',
   failWidth: '녹음기 파일이 아닙니다. 첫 바이트가 {width}비트 코드를 가리킵니다. 녹음기 파일은 3, 4, 5비트 코드를 씁니다.',
-  failNotWidth: '녹음기 파일이 아닙니다. 첫 바이트 값 {value}은(는) 코드 폭이 아닙니다. 녹음기 파일은 3, 4, 5비트 코드를 씁니다.',
+  failNotWidth: '녹음기 파일이 아닙니다. 첫 바이트 값({value})은 코드 폭이 아닙니다. 녹음기 파일은 3, 4, 5비트 코드를 씁니다.',
   failOtherFormat: '이 파일은 이미 {format} 형식이며 녹음기 파일이 아닙니다. 그대로 재생할 수 있습니다.',
   failZipArchive: 'ZIP 압축 파일이며 녹음기 파일이 아닙니다. 먼저 압축을 푼 다음 안에 있는 녹음을 선택하세요.',
   failUnreadable: '브라우저가 이 파일을 읽지 못했습니다. 파일을 옮기거나 바꾸었다면 다시 선택하세요.',
