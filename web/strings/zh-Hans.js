@@ -43,7 +43,7 @@ TOVRIK_STRINGS['zh-Hans'] = {
   saveAll: '全部保存到文件夹…',
   savingInto: '正在保存到文件夹“{folder}”：已保存 {count} 个。',
   savedAs: '已保存到文件夹中：{path}。',
-  savedRenamed: '已保存到文件夹中：{path}。文件夹中原有的同名文件 {name} 保持不变。',
+  savedRenamed: '已保存到文件夹中：{path}。文件夹中已有的文件 {name} 保持不变。',
   saveFailed: '无法将这个 WAV 文件保存到文件夹中。',
   failWavLimit: '这段录音太长，一个 WAV 文件装不下：WAV 文件最大为 {size}，约可容纳{duration}的声音。',
   failUnkept: '浏览器没有足够的空间暂存这个 WAV 文件：本设备的内存或磁盘空间可能不足。请关闭其他标签页或释放一些空间，然后重新选择文件。',
