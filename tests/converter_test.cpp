@@ -20,9 +20,15 @@ struct Streamed {
     std::vector<uint64_t> percentages;
 };
 
+// How the caller learns that the input has ended: with its last bytes, as
+// the command line and the page do when the size is known, or only from an
+// empty slice after them, as a reader of a pipe does (no data behind it).
+enum class Ending { WithLastBytes, ByEmptySlice };
+
 // Feeds file in slices of the given sizes, repeated to the end, and drains
 // every event; the WAV is the finished header in front of the samples.
-Streamed stream(const Bytes& file, uint32_t skipInterval, const std::vector<size_t>& sliceSizes) {
+Streamed stream(const Bytes& file, uint32_t skipInterval, const std::vector<size_t>& sliceSizes,
+                Ending ending = Ending::WithLastBytes) {
     static Converter c;
     startConverter(c, file.size(), skipInterval);
     Streamed out;
@@ -35,7 +41,12 @@ Streamed stream(const Bytes& file, uint32_t skipInterval, const std::vector<size
             case ConverterEvent::NeedInput: {
                 EXPECT_EQ(input.position, input.size) << "asked for more before taking all";
                 size_t size = std::min(sliceSizes[slice++ % sliceSizes.size()], file.size() - at);
-                input = ConverterInput{file.data() + at, size, 0, at + size == file.size()};
+                if (ending == Ending::ByEmptySlice) {
+                    input = at == file.size() ? ConverterInput{nullptr, 0, 0, true}
+                                              : ConverterInput{file.data() + at, size, 0, false};
+                } else {
+                    input = ConverterInput{file.data() + at, size, 0, at + size == file.size()};
+                }
                 at += size;
                 break;
             }
@@ -114,6 +125,23 @@ TEST(Converter, EverySlicingGivesTheRecordersBytesAndProgress) {
             EXPECT_EQ(got.codeWidth, r.width);
             EXPECT_TRUE(got.wav == expectedWav) << got.wav.size() << " bytes, expected " << expectedWav.size();
             EXPECT_EQ(got.percentages, expected.percentages);
+        }
+    }
+}
+
+// The slice that ends the input may be empty, its data null: nothing is
+// read from it, and the run ends as if the end had come with the last bytes.
+TEST(Converter, AnEmptyLastSliceEndsTheRunLikeTheLastBytes) {
+    for (const auto& r : recordings()) {
+        SCOPED_TRACE(r.what);
+        uint32_t interval = r.blocks ? kFfRevInterval : 0;
+        for (const auto& slicing : kSlicings) {
+            SCOPED_TRACE(::testing::Message() << "first slice " << slicing[0]);
+            Streamed withLastBytes = stream(r.file, interval, slicing);
+            Streamed byEmptySlice = stream(r.file, interval, slicing, Ending::ByEmptySlice);
+            ASSERT_EQ(byEmptySlice.end, ConverterEvent::Finished);
+            EXPECT_TRUE(byEmptySlice.wav == withLastBytes.wav);
+            EXPECT_EQ(byEmptySlice.percentages, withLastBytes.percentages);
         }
     }
 }
