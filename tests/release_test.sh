@@ -14,7 +14,11 @@
 #   - tovrik.html and Tovrik.exe are the files the browser and Windows
 #     steps tested, when their sums are given (TOVRIK_TESTED_PAGE_SHA256,
 #     TOVRIK_TESTED_EXE_SHA256; CI must give both);
-#   - tools/release.sh refuses a tree with an untracked file.
+#   - lintian passes every .deb, with no error and no warning;
+#   - tools/release.sh, in a fresh clone of the commit at a path of
+#     another length, refuses the tree while it holds an untracked file,
+#     then makes the release again from nothing, and every file comes out
+#     byte for byte the same (diffoscope shows where one does not).
 #   bash tests/release_test.sh BUILD_DIR DIST
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -99,16 +103,40 @@ cmake --build "$src/build" --target Tovrik -j"$(nproc)" >/dev/null
 "$src/build/Tovrik" samples/demo.rk "$work/source.wav" >/dev/null
 cmp "$work/expected.wav" "$work/source.wav" || fail "Tovrik built from $tarball converts differently"
 
-# A tree with something uncommitted is refused: one line, status 1, nothing
-# made. A throwaway clone of the commit, with one stray file in it.
-git clone -q "$PWD" "$work/dirty"
-touch "$work/dirty/stray.txt"
+# Debian's own checker: no errors, no warnings.
+for package in "$dist"/*.deb; do
+  lintian --fail-on error,warning "$package" 2> >(grep -v 'running with root privileges' >&2) ||
+    fail "lintian finds fault with $(basename "$package")"
+done
+
+# The release again, from a fresh clone of the commit in a folder whose path
+# has another length, reusing nothing: every file must come out the same.
+# First, with one stray file in it, it must be refused: one line, status 1,
+# nothing made.
+second=$work/a-second-folder-for-the-release/tovrik
+[ ${#second} != ${#PWD} ] || second=$work/another-folder-for-the-release/tovrik
+git clone -q --no-checkout "$PWD" "$second"
+git -C "$second" checkout -q --detach "$(git rev-parse HEAD)"
+touch "$second/stray.txt"
 status=0
-bash "$work/dirty/tools/release.sh" >"$work/dirty.out" 2>"$work/dirty.err" || status=$?
+bash "$second/tools/release.sh" >"$work/dirty.out" 2>"$work/dirty.err" || status=$?
 [ "$status" = 1 ] || fail "a tree with an untracked file: status $status, not 1"
 [ "$(wc -l <"$work/dirty.err")" = 1 ] && [ ! -s "$work/dirty.out" ] ||
   fail "a tree with an untracked file: not one line on standard error: $(cat "$work/dirty.out" "$work/dirty.err")"
-[ "$(cd "$work/dirty" && git status --porcelain --ignored)" = "?? stray.txt" ] ||
-  fail "a refused release left files behind: $(cd "$work/dirty" && git status --porcelain --ignored | tr '\n' ' ')"
+[ "$(cd "$second" && git status --porcelain --ignored)" = "?? stray.txt" ] ||
+  fail "a refused release left files behind: $(cd "$second" && git status --porcelain --ignored | tr '\n' ' ')"
+rm "$second/stray.txt"
+start=$SECONDS
+bash "$second/tools/release.sh" >/dev/null
+rebuilt_in=$((SECONDS - start))
+[ "$(cd "$dist" && ls -A)" = "$(cd "$second/dist" && ls -A)" ] || fail "the second release holds other files"
+differ=()
+for file in $(cd "$dist" && ls -A); do
+  if ! cmp -s "$dist/$file" "$second/dist/$file"; then
+    differ+=("$file")
+    diffoscope --text - "$dist/$file" "$second/dist/$file" | head -n 80 >&2 || true
+  fi
+done
+[ ${#differ[@]} = 0 ] || fail "made again in $second, these differ: ${differ[*]}"
 
-echo "release $version: $(grep -c . "$dist/SHA256SUMS") files, every sum verifies; the .deb ($deb_how), Tovrik.exe under wine and a build of the source tarball convert the sample as the tested build does"
+echo "release $version: $(grep -c . "$dist/SHA256SUMS") files, every sum verifies; the .deb ($deb_how), Tovrik.exe under wine and a build of the source tarball convert the sample as the tested build does; lintian passes; made again from a fresh clone in $rebuilt_in s, every file the same"

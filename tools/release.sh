@@ -37,6 +37,10 @@ if [ -n "$(git status --porcelain)" ]; then
   echo "release: the working tree has uncommitted changes or untracked files (see git status); commit or remove them first" >&2
   exit 1
 fi
+# Every date in the release is the commit's, so anyone who builds this
+# commit gets the same bytes (CPack, dpkg-deb and the archives below take it).
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
 
 # Linux: a build of its own, in the release configuration.
 quietly cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVRIK_TESTS=OFF
@@ -68,8 +72,20 @@ mkdir "$stage/$folder"
 cp build-windows/Tovrik.exe "$stage/$folder/"
 sed "s/@VERSION@/$version/; s/\$/\r/" tools/windows_readme.txt >"$stage/$folder/README.txt"
 sed 's/$/\r/' LICENSE >"$stage/$folder/LICENSE.txt"
-(cd "$stage" && cmake -E tar cf "$folder.zip" --format=zip "$folder")
-cp "$stage/$folder.zip" dist/
+# Members in name order, dated at the commit, with fixed modes and no owner.
+python3 - "$stage" "$folder" "dist/$folder.zip" <<'EOF'
+import os, sys, time, zipfile
+stage, folder, zip_path = sys.argv[1:]
+when = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
+with zipfile.ZipFile(zip_path, "w") as archive:
+    for name in sorted(os.listdir(os.path.join(stage, folder))):
+        member = zipfile.ZipInfo(f"{folder}/{name}", when)
+        member.create_system = 3  # Unix, so the modes below are read
+        member.external_attr = (0o100755 if name.endswith(".exe") else 0o100644) << 16
+        member.compress_type = zipfile.ZIP_DEFLATED
+        with open(os.path.join(stage, folder, name), "rb") as data:
+            archive.writestr(member, data.read(), compresslevel=9)
+EOF
 
 (cd dist && sha256sum -- *.deb *.zip *.html *.tar.gz >SHA256SUMS)
 echo "release $version in dist/:"
