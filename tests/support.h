@@ -51,7 +51,10 @@ struct RunResult {
 };
 
 struct RunOptions {
-    long long fileSizeLimit = -1;  // RLIMIT_FSIZE for the child; writes past it fail with EFBIG
+    long long fileSizeLimit = -1;     // RLIMIT_FSIZE for the child; writes past it fail with EFBIG,
+    bool fileSizeSignal = false;      // or, with this, raise SIGXFSZ as they do by default
+    long long closeOutputAfter = -1;  // microseconds: standard output's reader goes away then,
+                                      // as `Tovrik IN OUT | head -c 10` ends
     std::vector<std::string> environment;  // extra NAME=value entries
     int signal = 0;                         // sent to the child this long after it starts:
     long long signalAfterMicroseconds = 0;  // a user's Ctrl-C, a kill
