@@ -9,11 +9,12 @@
 #   - the zip holds Tovrik.exe, README.txt and LICENSE.txt, and that
 #     Tovrik.exe converts the sample under wine, byte for byte;
 #   - tovrik.html names the version and the licence;
-#   - the source tarball builds a Tovrik that converts the sample, and in
-#     CI holds only files git tracks;
+#   - the source tarball holds exactly the files of the commit checked
+#     out, and builds a Tovrik that converts the sample;
 #   - tovrik.html and Tovrik.exe are the files the browser and Windows
 #     steps tested, when their sums are given (TOVRIK_TESTED_PAGE_SHA256,
-#     TOVRIK_TESTED_EXE_SHA256; CI must give both).
+#     TOVRIK_TESTED_EXE_SHA256; CI must give both);
+#   - tools/release.sh refuses a tree with an untracked file.
 #   bash tests/release_test.sh BUILD_DIR DIST
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -90,15 +91,24 @@ cmp "$work/expected.out" "$work/windows.out" || fail "Tovrik.exe says something 
 tar xzf "$dist/$tarball" -C "$work"
 src=$work/tovrik-$version
 [ -f "$src/LICENSE" ] && [ -f "$src/CHANGELOG.md" ] || fail "$tarball lacks LICENSE or CHANGELOG.md"
-# In CI the tree is a fresh checkout, so the tarball holds the tracked files
-# and nothing a build or a test left behind (Python's bytecode cache, say).
-if [ "${CI:-}" = true ] && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  stray=$(comm -23 <(cd "$src" && find . -type f | sed 's#^\./##' | sort) <(git ls-files | sort))
-  [ -z "$stray" ] || fail "$tarball holds files git does not track: $(tr '\n' ' ' <<<"$stray")"
-fi
+# The commit's files exactly: nothing a build or a test left behind.
+[ "$(cd "$src" && find . -type f -o -type l | sed 's#^\./##' | sort)" = "$(git ls-tree -r --name-only HEAD | sort)" ] ||
+  fail "$tarball does not hold exactly the files of commit $(git rev-parse --short HEAD)"
 cmake -S "$src" -B "$src/build" -DTOVRIK_TESTS=OFF >/dev/null
 cmake --build "$src/build" --target Tovrik -j"$(nproc)" >/dev/null
 "$src/build/Tovrik" samples/demo.rk "$work/source.wav" >/dev/null
 cmp "$work/expected.wav" "$work/source.wav" || fail "Tovrik built from $tarball converts differently"
+
+# A tree with something uncommitted is refused: one line, status 1, nothing
+# made. A throwaway clone of the commit, with one stray file in it.
+git clone -q "$PWD" "$work/dirty"
+touch "$work/dirty/stray.txt"
+status=0
+bash "$work/dirty/tools/release.sh" >"$work/dirty.out" 2>"$work/dirty.err" || status=$?
+[ "$status" = 1 ] || fail "a tree with an untracked file: status $status, not 1"
+[ "$(wc -l <"$work/dirty.err")" = 1 ] && [ ! -s "$work/dirty.out" ] ||
+  fail "a tree with an untracked file: not one line on standard error: $(cat "$work/dirty.out" "$work/dirty.err")"
+[ "$(cd "$work/dirty" && git status --porcelain --ignored)" = "?? stray.txt" ] ||
+  fail "a refused release left files behind: $(cd "$work/dirty" && git status --porcelain --ignored | tr '\n' ' ')"
 
 echo "release $version: $(grep -c . "$dist/SHA256SUMS") files, every sum verifies; the .deb ($deb_how), Tovrik.exe under wine and a build of the source tarball convert the sample as the tested build does"

@@ -4,9 +4,11 @@
 #   tovrik_<version>_amd64.deb             the Debian package
 #   tovrik-<version>-windows-x86_64.zip    Tovrik.exe, README.txt, LICENSE.txt
 #   tovrik.html                            the page
-#   tovrik-<version>.tar.gz                the sources
+#   tovrik-<version>.tar.gz                the sources: the commit's files
 #   SHA256SUMS                             sha256sum -c SHA256SUMS checks them
-# Needs what the test script's packaging, Windows and browser steps need.
+# Needs what the test script's packaging, Windows and browser steps need,
+# and a git checkout with nothing uncommitted or untracked: it refuses
+# anything else before making a thing.
 # The Windows build and the page are made in build-windows and build-web,
 # where tests/run_all.sh built and tested them: when nothing changed since,
 # the files released are the files tested (tests/release_test.sh checks).
@@ -26,16 +28,22 @@ quietly() {
   rm -f "$log"
 }
 
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1 && [ -n "$(git status --porcelain)" ]; then
-  echo "release: note: the working tree has changes; the source tarball holds them" >&2
+# A release is made from a commit, never from whatever lies in the folder.
+if ! git rev-parse --verify --quiet HEAD >/dev/null 2>&1; then
+  echo "release: not a git checkout with a commit; a release is made from a commit" >&2
+  exit 1
+fi
+if [ -n "$(git status --porcelain)" ]; then
+  echo "release: the working tree has uncommitted changes or untracked files (see git status); commit or remove them first" >&2
+  exit 1
 fi
 
 # Linux: a build of its own, in the release configuration.
 quietly cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVRIK_TESTS=OFF
 quietly cmake --build build-release -j"$jobs"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-release/CMakeCache.txt)
-rm -f build-release/tovrik_*.deb build-release/tovrik-*.tar.gz
-(cd build-release && quietly cpack -G DEB && quietly cpack --config CPackSourceConfig.cmake)
+rm -f build-release/tovrik_*.deb
+(cd build-release && quietly cpack -G DEB)
 
 # Windows: statically linked, so the one .exe is all it needs.
 quietly cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTOVRIK_TESTS=OFF
@@ -47,7 +55,10 @@ quietly cmake --build build-web -j"$jobs"
 
 rm -rf dist
 mkdir dist
-cp build-release/tovrik_"$version"_*.deb build-release/tovrik-"$version".tar.gz build-web/tovrik.html dist/
+cp build-release/tovrik_"$version"_*.deb build-web/tovrik.html dist/
+
+# The sources: the commit's own files, each dated at the commit.
+git -c tar.umask=0022 archive --format=tar --prefix="tovrik-$version/" HEAD | gzip -n -9 >"dist/tovrik-$version.tar.gz"
 
 # The zip holds one folder; its texts have Windows line ends, for Notepad.
 stage=$(mktemp -d)
