@@ -5,7 +5,9 @@
 #      (the decoder tests force each kernel the machine supports in turn:
 #      portable, SSE2, AVX-512);
 #   3. the command-line tests with every run of Tovrik under valgrind;
-#   4. each fuzz target for a bounded time (clang with libFuzzer);
+#   4. each fuzz target for a bounded time (clang with libFuzzer): whole
+#      runs, the converter fed in slices the fuzzer chooses, the decoder
+#      kernels;
 #   5. clang-tidy and cppcheck on Tovrik's own sources;
 #   6. the Debian package and source tarball, converting the sample with the
 #      packaged Tovrik (installed with dpkg -i in CI);
@@ -69,7 +71,7 @@ fi
 if command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_FUZZ=ON
   cmake --build build-fuzz -j"$jobs"
-  for target in convert decoder; do
+  for target in convert slicing decoder; do
     corpus=$(mktemp -d)
     cp tests/fuzz/corpus/$target/* "$corpus"/
     log=$(mktemp)
