@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "adpcm/kernels.h"
 #include "tests/support.h"
 
 namespace tovrik::test {
@@ -113,6 +114,53 @@ TEST(Cli, ConvertsEveryWidthAndLength) {
         Bytes expected = wavFile(referenceSamples(c.width, data));
         ASSERT_EQ(out.size(), expected.size());
         EXPECT_TRUE(out == expected);
+    }
+}
+
+// TOVRIK_KERNEL: every kernel this machine runs gives the WAV the plain
+// decoder gives; any other name (unknown, in another case, or a kernel
+// this build or processor lacks) is refused before anything is opened,
+// naming the kernels that would run, and the output path keeps what it
+// held. The kernels this test's own process can run are the binary's.
+TEST(Cli, KernelChosenByTheEnvironment) {
+    TempDir dir;
+    Bytes data = randomBytes(4 * 10007, 23);  // long enough for every kernel's segments, with a tail
+    writeFile(dir.path("in.rk"), recorder(4, data));
+    Bytes expected = wavFile(referenceSamples(4, data));
+    std::string runnable;
+    std::vector<std::string> refused = {"nosuch", "AVX2", "portable "};
+    for (DecoderKernel kernel : kDecoderKernels) {
+        if (kernelSupported(kernel)) {
+            runnable += std::string(" ") + kernelName(kernel);
+        } else {
+            refused.push_back(kernelName(kernel));
+        }
+    }
+    for (DecoderKernel kernel : kDecoderKernels) {
+        if (!kernelSupported(kernel)) continue;
+        SCOPED_TRACE(kernelName(kernel));
+        RunOptions options;
+        options.environment = {std::string("TOVRIK_KERNEL=") + kernelName(kernel)};
+        RunResult r = runBinary({dir.path("in.rk"), dir.path("out.wav")}, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(readFile(dir.path("out.wav")) == expected);
+    }
+    writeFile(dir.path("kept.wav"), kPrecious);
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        RunOptions options;
+        options.environment = {"TOVRIK_KERNEL=" + name};
+        for (const char* output : {"new.wav", "kept.wav"}) {
+            RunResult r = runBinary({dir.path("in.rk"), dir.path(output)}, options);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, banner());
+            EXPECT_EQ(r.err, "Tovrik: TOVRIK_KERNEL=" + name + " is no kernel this machine can run; it runs:" +
+                                 runnable + "\n");
+        }
+        EXPECT_FALSE(fileExists(dir.path("new.wav")));
+        EXPECT_EQ(readFile(dir.path("kept.wav")), kPrecious);
+        EXPECT_TRUE(partialFilesIn(dir.path("")).empty());
     }
 }
 

@@ -102,8 +102,8 @@ if command -v cppcheck >/dev/null; then
   # does not follow.
   cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --quiet \
     --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp \
-    --suppress=unusedStructMember:adpcm/decode_avx512.cpp \
-    --suppress=unusedStructMember:adpcm/decode_simd128.cpp adpcm wav convert app tools web
+    --suppress=unusedStructMember:adpcm/frame_by_frame.h \
+    --suppress=unusedStructMember:adpcm/segment_kernel.h adpcm wav convert app tools web
   passed=$((passed + 1))
 else
   missing cppcheck cppcheck

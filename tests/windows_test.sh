@@ -50,9 +50,11 @@ fi
 # The decoder's kernels under the Windows ABI: the decoder fuzz target,
 # replayed over its corpus, forces each kernel the processor supports in
 # turn (AVX-512 included where the CPU check finds it) against the reference.
+# It links the Windows build's own decoder library, each kernel built with
+# its flags.
 replay=$PWD/build-windows/decoder_replay.exe
 x86_64-w64-mingw32-g++ -std=c++17 -O2 -static -I. tests/fuzz/decoder_fuzz.cpp tests/fuzz/replay_main.cpp \
-  adpcm/decode.cpp adpcm/decode_avx512.cpp adpcm/cpu_features.cpp adpcm/reference.cpp -o "$replay"
+  build-windows/libtovrik_adpcm.a -o "$replay"
 wine "$replay" tests/fuzz/corpus/decoder
 
 TOVRIK_TEST_WRAPPER=wine TOVRIK_TEST_BINARY=$exe "$build/tests/tovrik_tests" \
