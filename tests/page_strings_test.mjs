@@ -64,7 +64,7 @@ test('Arabic is laid out right to left, the others left to right', () => {
 });
 
 test('the page asks only for texts that exist, and every text is asked for', () => {
-  const code = ['ui.js', 'worker.js', 'zip.js', 'i18n.js'].map(read).join('\n');
+  const code = fs.readdirSync(web).filter((f) => f.endsWith('.js')).map(read).join('\n');
   const html = read('page.html');
   const asked = new Set([
     ...[...html.matchAll(/data-i18n="(\w+)"/g)].map((m) => m[1]),
