@@ -9,11 +9,16 @@
 #   - the zip holds Tovrik.exe, README.txt and LICENSE.txt, and that
 #     Tovrik.exe converts the sample under wine, byte for byte;
 #   - tovrik.html names the version and the licence;
-#   - the source tarball builds a Tovrik that converts the sample, and in
-#     CI holds only files git tracks;
+#   - the source tarball holds exactly the files of the commit checked
+#     out, and builds a Tovrik that converts the sample;
 #   - tovrik.html and Tovrik.exe are the files the browser and Windows
 #     steps tested, when their sums are given (TOVRIK_TESTED_PAGE_SHA256,
-#     TOVRIK_TESTED_EXE_SHA256; CI must give both).
+#     TOVRIK_TESTED_EXE_SHA256; CI must give both);
+#   - lintian passes every .deb, with no error and no warning;
+#   - tools/release.sh, in a fresh clone of the commit at a path of
+#     another length, refuses the tree while it holds an untracked file,
+#     then makes the release again from nothing, and every file comes out
+#     byte for byte the same (diffoscope shows where one does not).
 #   bash tests/release_test.sh BUILD_DIR DIST
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -90,15 +95,48 @@ cmp "$work/expected.out" "$work/windows.out" || fail "Tovrik.exe says something 
 tar xzf "$dist/$tarball" -C "$work"
 src=$work/tovrik-$version
 [ -f "$src/LICENSE" ] && [ -f "$src/CHANGELOG.md" ] || fail "$tarball lacks LICENSE or CHANGELOG.md"
-# In CI the tree is a fresh checkout, so the tarball holds the tracked files
-# and nothing a build or a test left behind (Python's bytecode cache, say).
-if [ "${CI:-}" = true ] && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  stray=$(comm -23 <(cd "$src" && find . -type f | sed 's#^\./##' | sort) <(git ls-files | sort))
-  [ -z "$stray" ] || fail "$tarball holds files git does not track: $(tr '\n' ' ' <<<"$stray")"
-fi
+# The commit's files exactly: nothing a build or a test left behind.
+[ "$(cd "$src" && find . -type f -o -type l | sed 's#^\./##' | sort)" = "$(git ls-tree -r --name-only HEAD | sort)" ] ||
+  fail "$tarball does not hold exactly the files of commit $(git rev-parse --short HEAD)"
 cmake -S "$src" -B "$src/build" -DTOVRIK_TESTS=OFF >/dev/null
 cmake --build "$src/build" --target Tovrik -j"$(nproc)" >/dev/null
 "$src/build/Tovrik" samples/demo.rk "$work/source.wav" >/dev/null
 cmp "$work/expected.wav" "$work/source.wav" || fail "Tovrik built from $tarball converts differently"
 
-echo "release $version: $(grep -c . "$dist/SHA256SUMS") files, every sum verifies; the .deb ($deb_how), Tovrik.exe under wine and a build of the source tarball convert the sample as the tested build does"
+# Debian's own checker: no errors, no warnings.
+for package in "$dist"/*.deb; do
+  lintian --fail-on error,warning "$package" 2> >(grep -v 'running with root privileges' >&2) ||
+    fail "lintian finds fault with $(basename "$package")"
+done
+
+# The release again, from a fresh clone of the commit in a folder whose path
+# has another length, reusing nothing: every file must come out the same.
+# First, with one stray file in it, it must be refused: one line, status 1,
+# nothing made.
+second=$work/a-second-folder-for-the-release/tovrik
+[ ${#second} != ${#PWD} ] || second=$work/another-folder-for-the-release/tovrik
+git clone -q --no-checkout "$PWD" "$second"
+git -C "$second" checkout -q --detach "$(git rev-parse HEAD)"
+touch "$second/stray.txt"
+status=0
+bash "$second/tools/release.sh" >"$work/dirty.out" 2>"$work/dirty.err" || status=$?
+[ "$status" = 1 ] || fail "a tree with an untracked file: status $status, not 1"
+[ "$(wc -l <"$work/dirty.err")" = 1 ] && [ ! -s "$work/dirty.out" ] ||
+  fail "a tree with an untracked file: not one line on standard error: $(cat "$work/dirty.out" "$work/dirty.err")"
+[ "$(cd "$second" && git status --porcelain --ignored)" = "?? stray.txt" ] ||
+  fail "a refused release left files behind: $(cd "$second" && git status --porcelain --ignored | tr '\n' ' ')"
+rm "$second/stray.txt"
+start=$SECONDS
+bash "$second/tools/release.sh" >/dev/null
+rebuilt_in=$((SECONDS - start))
+[ "$(cd "$dist" && ls -A)" = "$(cd "$second/dist" && ls -A)" ] || fail "the second release holds other files"
+differ=()
+for file in $(cd "$dist" && ls -A); do
+  if ! cmp -s "$dist/$file" "$second/dist/$file"; then
+    differ+=("$file")
+    diffoscope --text - "$dist/$file" "$second/dist/$file" | head -n 80 >&2 || true
+  fi
+done
+[ ${#differ[@]} = 0 ] || fail "made again in $second, these differ: ${differ[*]}"
+
+echo "release $version: $(grep -c . "$dist/SHA256SUMS") files, every sum verifies; the .deb ($deb_how), Tovrik.exe under wine and a build of the source tarball convert the sample as the tested build does; lintian passes; made again from a fresh clone in $rebuilt_in s, every file the same"

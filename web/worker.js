@@ -113,11 +113,14 @@ function explain(tooLong, size, width, head) {
 
 // [key, values] for how the core's name rule read the file, by the reading
 // it reports (its NameReading: 0 blocks, 1 ends in rk or RK, 2 too short).
-function readingOf(tovrik, name) {
+// A 5-bit file never has a block skipped, whatever its name: a block is due
+// only on a frame boundary, and 12288 bytes are no whole number of 5-byte
+// frames.
+function readingOf(tovrik, name, width) {
   const reading = tovrik._tovrikNameReading();
   if (reading === 1) return ['readEndsInRk', { ending: name.slice(-2) }];
   if (reading === 2) return ['readShortName', {}];
-  return ['readBlocks', {}];
+  return width === 5 ? ['readFiveBit', {}] : ['readBlocks', {}];
 }
 
 // Steps the core until it needs more input (true) or the run is over
@@ -160,7 +163,7 @@ function finish() {
   const pointer = tovrik._tovrikWavHeader();
   const header = tovrik.HEAPU8.slice(pointer, pointer + WAV_HEADER);
   const convert = run.convert + performance.now() - run.sliceStarted;
-  const [key, values] = readingOf(tovrik, run.name);
+  const [key, values] = readingOf(tovrik, run.name, run.width);
   postMessage({ id, type: MESSAGE.done, header, reading: { key, values }, timings: { convert } });
 }
 
