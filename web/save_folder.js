@@ -90,7 +90,7 @@ async function exists(folder, name) {
 // "Save all into a folder…": once a folder is picked, every WAV done and to
 // come is written there, one at a time; picking again starts over in the
 // new folder.
-const saveStatus = document.getElementById('save-status');
+const saveStatus = () => document.getElementById('save-status');
 let saveFolder = null;  // { handle, saved }
 let saving = Promise.resolve();
 
@@ -109,11 +109,11 @@ async function chooseSaveFolder(doneOnes) {
     const handle = await pickFolder();
     if (!handle) return;
     saveFolder = { handle, saved: 0 };
-    i18n.show(saveStatus, 'savingInto', { folder: handle.name, count: 0 });
+    i18n.show(saveStatus(), 'savingInto', { folder: handle.name, count: 0 });
     for (const recording of doneOnes()) saveWhenPicked(recording);
   } catch (error) {
-    delete saveStatus.dataset.i18n;
-    saveStatus.replaceChildren(...theirWords('browserSays', String(error)).childNodes);
+    delete saveStatus().dataset.i18n;
+    saveStatus().replaceChildren(...theirWords('browserSays', String(error)).childNodes);
   } finally {
     picking = false;
   }
@@ -139,7 +139,7 @@ async function saveOne(folder, recording) {
       i18n.show(note, 'savedRenamed', { path, name: recording.wavPath.slice(recording.wavPath.lastIndexOf('/') + 1) });
     }
     recording.item.dataset.saved = path;
-    if (folder === saveFolder) i18n.show(saveStatus, 'savingInto', { folder: folder.handle.name, count: folder.saved });
+    if (folder === saveFolder) i18n.show(saveStatus(), 'savingInto', { folder: folder.handle.name, count: folder.saved });
   } catch (error) {
     i18n.show(note, 'saveFailed');
     recording.saveDetail = theirWordsBelow('browserSays', String(error));

@@ -54,8 +54,8 @@ async function zipWavs(entries) {
 
 // "Download all" exists once two files are done, and until the list is
 // cleared below two. doneOnes() -> the recordings done, in the list's order.
-const downloadAllArea = document.getElementById('download-all-area');
-const zipStatus = document.getElementById('zip-status');
+const downloadAllArea = () => document.getElementById('download-all-area');
+const zipStatus = () => document.getElementById('zip-status');
 // The ZIP's address is let go once its download has surely started: the
 // browser then holds the ZIP itself for as long as it needs it.
 const ZIP_URL_KEPT_MS = 10000;
@@ -64,16 +64,16 @@ function showDownloadAll(doneOnes) {
   hideDownloadAll();  // a ZIP made before a clearing no longer speaks for the list
   const button = i18n.show(element('button', { type: 'button', id: 'download-all' }), 'downloadAll');
   button.addEventListener('click', () => downloadZip(button, doneOnes()));
-  downloadAllArea.prepend(button);
-  downloadAllArea.hidden = false;
+  downloadAllArea().prepend(button);
+  downloadAllArea().hidden = false;
 }
 
 function hideDownloadAll() {
   const button = document.getElementById('download-all');
   if (button) button.remove();
-  delete zipStatus.dataset.i18n;
-  zipStatus.replaceChildren();
-  downloadAllArea.hidden = true;
+  delete zipStatus().dataset.i18n;
+  zipStatus().replaceChildren();
+  downloadAllArea().hidden = true;
 }
 
 // The button stays enabled while the ZIP is made (a disabled button would
@@ -83,7 +83,7 @@ async function downloadZip(button, doneOnes) {
   if (zipping) return;
   zipping = true;
   button.setAttribute('aria-busy', 'true');
-  i18n.show(zipStatus, 'makingZip');
+  i18n.show(zipStatus(), 'makingZip');
   try {
     // The folders ride along inside the ZIP: unpacked, the WAVs lie as
     // their recordings did.
@@ -94,10 +94,10 @@ async function downloadZip(button, doneOnes) {
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), ZIP_URL_KEPT_MS);
-    i18n.show(zipStatus, 'zipHolds', { name: 'recordings.zip', count: doneOnes.length });
+    i18n.show(zipStatus(), 'zipHolds', { name: 'recordings.zip', count: doneOnes.length });
   } catch (error) {
-    delete zipStatus.dataset.i18n;
-    zipStatus.replaceChildren(i18n.show(element('span'), 'zipFailed'), ' ',
+    delete zipStatus().dataset.i18n;
+    zipStatus().replaceChildren(i18n.show(element('span'), 'zipFailed'), ' ',
       ...theirWords('browserSays', String(error)).childNodes);
   } finally {
     zipping = false;
