@@ -80,7 +80,7 @@ test('the 5-bit reading line says no block was skipped, in every language', () =
 });
 
 test('the page asks only for texts that exist, and every text is asked for', () => {
-  const code = ['ui.js', 'worker.js', 'zip.js', 'i18n.js'].map(read).join('\n');
+  const code = fs.readdirSync(web).filter((f) => f.endsWith('.js')).map(read).join('\n');
   const html = read('page.html');
   const asked = new Set([
     ...[...html.matchAll(/data-i18n="(\w+)"/g)].map((m) => m[1]),

@@ -18,8 +18,10 @@
 #      WebKit, from file:// and http://: its WAV files and ZIP against the
 #      command line's, its accessibility and that it makes no network
 #      request; then in Chromium whole folders in and out and every
-#      language, a long recording (a 1.1 GiB WAV, a 4.5 GiB ZIP64) and one
-#      past 4 GiB of WAV, refused at the limit;
+#      language; faults made on purpose in all three (a worker that dies or
+#      traps, a file gone midway, a failed save): every file ends; then a
+#      long recording chosen at once (a 1.1 GiB WAV, a 4.5 GiB ZIP64) and
+#      one past 4 GiB of WAV, refused at the limit;
 #   9. the suite built for other machines and run there: 64-bit ARM, 32-bit
 #      ARM and big-endian s390x under qemu, 32-bit x86 natively (under qemu
 #      where the kernel runs no 32-bit x86 programs); their WAV
@@ -136,6 +138,7 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
     build-web/web/npm/node_modules build-web/browser-test
   /usr/bin/python3 tests/browser_folders_languages_test.py build-web/tovrik.html build/Tovrik \
     build-web/web/npm/node_modules build-web/browser-test
+  /usr/bin/python3 tests/browser_faults_test.py build-web/tovrik.html build/Tovrik build-web/web/npm/node_modules
   /usr/bin/python3 tests/browser_long_test.py build-web/tovrik.html build/Tovrik
   tested_page=$(sha256sum build-web/tovrik.html | cut -d' ' -f1)
   passed=$((passed + 1))

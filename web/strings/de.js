@@ -63,4 +63,7 @@ TOVRIK_STRINGS.de = {
   failUnreadable: 'Der Browser konnte diese Datei nicht lesen. Wenn sie verschoben oder geändert wurde, wählen Sie sie erneut aus.',
   failOldBrowser: 'Dieser Browser kann den Konverter nicht ausführen. Jeder Browser von 2023 oder neuer kann das: Bitte aktualisieren Sie ihn.',
   failStopped: 'Der Konverter wurde unerwartet beendet.',
+  tryAgain: 'Erneut versuchen',
+  waitingForStorage: 'Wird umgewandelt: {percent}. Der Browser schafft Platz für die WAV-Datei…',
+  failNoAnswer: 'Der Konverter antwortet nicht mehr.',
 };

@@ -62,4 +62,7 @@ TOVRIK_STRINGS.en = {
   failUnreadable: 'The browser could not read this file. If it was moved or changed, choose it again.',
   failOldBrowser: 'This browser cannot run the converter. Any browser from 2023 on can: please update it.',
   failStopped: 'The converter stopped unexpectedly.',
+  tryAgain: 'Try again',
+  waitingForStorage: 'Converting: {percent}. Waiting for the browser to make room for the WAV file…',
+  failNoAnswer: 'The converter stopped answering.',
 };

@@ -75,4 +75,7 @@ TOVRIK_STRINGS.es = {
   failUnreadable: 'El navegador no pudo leer este archivo. Si se ha movido o cambiado, vuelve a elegirlo.',
   failOldBrowser: 'Este navegador no puede ejecutar el conversor. Cualquier navegador de 2023 o posterior sirve: actualízalo.',
   failStopped: 'El conversor se detuvo de forma inesperada.',
+  tryAgain: 'Reintentar',
+  waitingForStorage: 'Convirtiendo: {percent}. Esperando a que el navegador haga sitio para el archivo WAV…',
+  failNoAnswer: 'El conversor dejó de responder.',
 };

@@ -86,4 +86,7 @@ TOVRIK_STRINGS.fr = {
   failOldBrowser: 'Ce navigateur ne peut pas faire fonctionner le convertisseur. Tout navigateur de 2023 ou plus récent ' +
     'le peut\u00a0: mettez-le à jour.',
   failStopped: 'Le convertisseur s’est arrêté de façon inattendue.',
+  tryAgain: 'Réessayer',
+  waitingForStorage: 'Conversion\u00a0: {percent}. Le navigateur fait de la place pour le fichier WAV…',
+  failNoAnswer: 'Le convertisseur ne répond plus.',
 };

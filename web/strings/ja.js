@@ -63,4 +63,7 @@ TOVRIK_STRINGS.ja = {
   failOldBrowser: 'このブラウザーでは変換プログラムを実行できません。2023 年以降のブラウザーなら使えます。' +
     'ブラウザーを更新してください。',
   failStopped: '変換プログラムが予期せず停止しました。',
+  tryAgain: '再試行',
+  waitingForStorage: '変換中：{percent}。ブラウザーが WAV ファイルの保存領域を確保するのを待っています…',
+  failNoAnswer: '変換プログラムが応答しなくなりました。',
 };

@@ -59,4 +59,7 @@ TOVRIK_STRINGS.ko = {
   failUnreadable: '브라우저가 이 파일을 읽지 못했습니다. 파일을 옮기거나 바꾸었다면 다시 선택하세요.',
   failOldBrowser: '이 브라우저에서는 변환기를 실행할 수 없습니다. 2023년 이후에 나온 브라우저라면 됩니다. 브라우저를 업데이트하세요.',
   failStopped: '변환기가 예기치 않게 멈췄습니다.',
+  tryAgain: '다시 시도',
+  waitingForStorage: '변환 중: {percent}. 브라우저가 WAV 파일을 저장할 공간을 마련하기를 기다리는 중…',
+  failNoAnswer: '변환기가 응답하지 않습니다.',
 };

@@ -71,4 +71,7 @@ TOVRIK_STRINGS['pt-BR'] = {
   failUnreadable: 'O navegador não conseguiu ler este arquivo. Se ele foi movido ou alterado, escolha-o de novo.',
   failOldBrowser: 'Este navegador não consegue executar o conversor. Qualquer navegador de 2023 em diante consegue: atualize-o.',
   failStopped: 'O conversor parou inesperadamente.',
+  tryAgain: 'Tentar de novo',
+  waitingForStorage: 'Convertendo: {percent}. Aguardando o navegador liberar espaço para o arquivo WAV…',
+  failNoAnswer: 'O conversor parou de responder.',
 };

@@ -56,4 +56,7 @@ TOVRIK_STRINGS['zh-Hans'] = {
   failUnreadable: '浏览器无法读取此文件。如果文件已被移动或修改，请重新选择。',
   failOldBrowser: '此浏览器无法运行转换程序。2023 年及以后的浏览器都可以，请更新浏览器。',
   failStopped: '转换程序意外停止。',
+  tryAgain: '重试',
+  waitingForStorage: '正在转换：{percent}。正在等待浏览器为 WAV 文件腾出空间…',
+  failNoAnswer: '转换程序停止响应。',
 };
