@@ -16,7 +16,9 @@ Blobs); Firefox's and WebKit's processes together.
     /usr/bin/python3 bench/page_bench.py [--before OLD.html] build-web/tovrik.html build/Tovrik [build-web/web/npm/node_modules]
 
 With --before, an earlier build of the page runs too, in the same rounds,
-so a change is measured against the same floor on the same machine.
+so a change is measured against the same floor on the same machine. With
+--engines chromium,webkit (say), only those run; the long recording runs
+only where Chromium does.
 
 Firefox needs firefox-esr, node and the page's npm packages (the third
 argument); WebKit needs webkit2gtk-driver and xvfb. Engines without their
@@ -280,9 +282,13 @@ def memory_text(memory):
 
 def main():
     args = sys.argv[1:]
-    before = None
-    if args[:1] == ["--before"]:
-        before, args = os.path.abspath(args[1]), args[2:]
+    before, wanted = None, {"chromium", "firefox", "webkit"}
+    while args[:1] in (["--before"], ["--engines"]):
+        if args[0] == "--before":
+            before = os.path.abspath(args[1])
+        else:
+            wanted = set(args[1].split(","))
+        args = args[2:]
     page, tovrik = (os.path.abspath(p) for p in args[0:2])
     modules = os.path.abspath(args[2]) if len(args) > 2 else None
     pages = {"page": page, **({"before": before} if before else {})}
@@ -295,6 +301,7 @@ def main():
         engines["webkit"] = lambda url, rec, work, i: run_webkit(url, rec, work)
     else:
         print("  (WebKit left out: needs webkit2gtk-driver and xvfb)")
+    engines = {name: run for name, run in engines.items() if name in wanted}
     with tempfile.TemporaryDirectory() as work:
         recording = os.path.join(work, NAME)
         write_recording(recording, FRAMES_BYTES)
@@ -329,6 +336,8 @@ def main():
             floor_peak = {k: max(m[k] for _, m in floor_runs) for k in floor_runs[0][1]}
             print(f"    peak memory, page: {memory_text(peak)}; floor: {memory_text(floor_peak)}")
         os.remove(recording)
+        if "chromium" not in engines:
+            return
 
         long_recording = os.path.join(work, "long.rk")
         write_recording(long_recording, LONG_FRAMES_BYTES)

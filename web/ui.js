@@ -66,17 +66,31 @@ function next() {
     progress: (percent) => showProgress(recording, percent),
     waitingForStorage: (waits) => {
       recording.waitsForStorage = waits;
-      showProgress(recording, recording.progress.value);
+      showProgress(recording, recording.percent);
     },
     done: (result) => done(recording, result),
     failed: (message) => failed(recording, message),
   });
 }
 
+// Drawn at most once a frame, however often the worker reports; the end
+// at once, since the entry may be done before the next frame.
 function showProgress(recording, percent) {
-  recording.progress.value = percent;
+  recording.percent = percent;
+  if (percent === 100) {
+    cancelAnimationFrame(recording.drawing);
+    drawProgress(recording);
+  } else if (!recording.drawing) {
+    recording.drawing = requestAnimationFrame(() => drawProgress(recording));
+  }
+}
+
+function drawProgress(recording) {
+  recording.drawing = 0;
+  if (recording.state !== 'converting') return;
+  recording.progress.value = recording.percent;
   const key = recording.waitsForStorage ? 'waitingForStorage' : 'converting';
-  i18n.show(recording.label, key, { percent: { percent } });
+  i18n.show(recording.label, key, { percent: { percent: recording.percent } });
 }
 
 // result: { blob (the WAV), reading: { key, values }, timings }.
