@@ -4,9 +4,7 @@
 // (cpu_features.cpp).
 //
 // AVX2's byte shuffle looks up 16 entries within each 128-bit half, so the
-// 89 steps are looked up 16 at a time (lookUpStepsByChunks): the byte
-// shuffle gives 0 wherever the index byte has its top bit set, and a
-// saturating addition of 0x70 sets it on every index outside the chunk.
+// 89 steps are looked up 16 at a time (lookUpSteps).
 #include "adpcm/kernels.h"
 
 #ifdef TOVRIK_AVX2_KERNEL
@@ -57,20 +55,18 @@ struct Avx2 {
     static TOVRIK_INLINE Vec addSatU16(Vec a, Vec b) { return _mm256_adds_epu16(a, b); }
     static TOVRIK_INLINE Vec subSatU16(Vec a, Vec b) { return _mm256_subs_epu16(a, b); }
     template <int N>
-    static TOVRIK_INLINE Vec shiftLeft16(Vec v) { return _mm256_slli_epi16(v, N); }
-    template <int N>
     static TOVRIK_INLINE Vec shiftRight16(Vec v) { return _mm256_srli_epi16(v, N); }
+    // The byte blend takes each byte's top bit, which the code's bit N
+    // reaches in both bytes of a lane shifted by 7 - N.
     template <int N>
-    static TOVRIK_INLINE Vec shiftRightSigned16(Vec v) { return _mm256_srai_epi16(v, N); }
+    static TOVRIK_INLINE Vec keepWhereBit(Vec value, Vec code16) {
+        return _mm256_blendv_epi8(_mm256_setzero_si256(), value, _mm256_slli_epi16(code16, 7 - N));
+    }
     static TOVRIK_INLINE Vec bitAnd(Vec a, Vec b) { return _mm256_and_si256(a, b); }
-    static TOVRIK_INLINE Vec bitAndNot(Vec a, Vec b) { return _mm256_andnot_si256(b, a); }
     static TOVRIK_INLINE Vec bitOr(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     static TOVRIK_INLINE Vec bitXor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 
     static TOVRIK_INLINE Vec shuffle16(Vec table, Vec pattern) { return _mm256_shuffle_epi8(table, pattern); }
-    static TOVRIK_INLINE Vec lookup16Zeroing(Vec table, Vec index) {
-        return _mm256_shuffle_epi8(table, _mm256_adds_epu8(index, splat8(0x70)));
-    }
     static TOVRIK_INLINE Vec narrow16(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
     static TOVRIK_INLINE Vec interleaveLow8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
     static TOVRIK_INLINE Vec interleaveHigh8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
@@ -81,10 +77,36 @@ struct Avx2 {
     static TOVRIK_INLINE Vec interleaveLow64(Vec a, Vec b) { return _mm256_unpacklo_epi64(a, b); }
     static TOVRIK_INLINE Vec interleaveHigh64(Vec a, Vec b) { return _mm256_unpackhi_epi64(a, b); }
 
-    using StepTables = ChunkedStepTables<Avx2>;
-    static TOVRIK_INLINE StepTables stepTables() { return chunkedStepTables<Avx2>(); }
+    // The steps by chunks of 16 offset indices (39..127: chunks 2..7).
+    // Every chunk at or below an index's own gives its entry there (the
+    // index less the chunk's start is 0..127, whose low 4 bits the shuffle
+    // takes), every chunk above gives 0 (the difference is negative: top
+    // bit set). So each chunk's table holds its steps XORed with the chunk
+    // below's, and the XOR of all that a lane gets is its step.
+    struct StepTables {
+        Vec low[kStepChunks], high[kStepChunks];
+    };
+    static constexpr Pattern xorWithChunkBelow(const uint8_t (&bytes)[128], int chunk) {
+        Pattern p = stepChunk(bytes, chunk), below = stepChunk(bytes, chunk - 1);
+        for (int i = 0; i < 16; ++i) p.b[i] ^= below.b[i];
+        return p;
+    }
+    static TOVRIK_INLINE StepTables stepTables() {
+        StepTables tables{};
+        for (int c = 0; c < kStepChunks; ++c) {
+            tables.low[c] = broadcast(xorWithChunkBelow(kStepBytes.low, kFirstStepChunk + c));
+            tables.high[c] = broadcast(xorWithChunkBelow(kStepBytes.high, kFirstStepChunk + c));
+        }
+        return tables;
+    }
     static TOVRIK_INLINE void lookUpSteps(const StepTables& tables, Vec index, Vec& low, Vec& high) {
-        lookUpStepsByChunks<Avx2>(tables, index, low, high);
+        low = _mm256_shuffle_epi8(tables.low[0], index);  // every index is past this chunk's start
+        high = _mm256_shuffle_epi8(tables.high[0], index);
+        for (int c = 1; c < kStepChunks; ++c) {
+            Vec within = sub8(index, splat8(16 * (kFirstStepChunk + c)));
+            low = bitXor(low, _mm256_shuffle_epi8(tables.low[c], within));
+            high = bitXor(high, _mm256_shuffle_epi8(tables.high[c], within));
+        }
     }
 };
 

@@ -65,13 +65,12 @@ struct Avx512 {
     static TOVRIK_INLINE Vec addSatU16(Vec a, Vec b) { return _mm512_adds_epu16(a, b); }
     static TOVRIK_INLINE Vec subSatU16(Vec a, Vec b) { return _mm512_subs_epu16(a, b); }
     template <int N>
-    static TOVRIK_INLINE Vec shiftLeft16(Vec v) { return _mm512_slli_epi16(v, N); }
-    template <int N>
     static TOVRIK_INLINE Vec shiftRight16(Vec v) { return _mm512_srli_epi16(v, N); }
     template <int N>
-    static TOVRIK_INLINE Vec shiftRightSigned16(Vec v) { return _mm512_srai_epi16(v, N); }
+    static TOVRIK_INLINE Vec keepWhereBit(Vec value, Vec code16) {
+        return _mm512_maskz_mov_epi16(_mm512_test_epi16_mask(code16, splat16(1 << N)), value);
+    }
     static TOVRIK_INLINE Vec bitAnd(Vec a, Vec b) { return _mm512_and_si512(a, b); }
-    static TOVRIK_INLINE Vec bitAndNot(Vec a, Vec b) { return _mm512_andnot_si512(b, a); }
     static TOVRIK_INLINE Vec bitOr(Vec a, Vec b) { return _mm512_or_si512(a, b); }
     static TOVRIK_INLINE Vec bitXor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
 

@@ -45,16 +45,15 @@ struct Neon {
     static Vec addSatU16(Vec a, Vec b) { return bytes(vqaddq_u16(u16(a), u16(b))); }
     static Vec subSatU16(Vec a, Vec b) { return bytes(vqsubq_u16(u16(a), u16(b))); }
     template <int N>
-    static Vec shiftLeft16(Vec v) { return bytes(vshlq_n_u16(u16(v), N)); }
-    template <int N>
     static Vec shiftRight16(Vec v) {
         if constexpr (N == 0) return v;  // the instruction shifts by 1 to 16
         else return bytes(vshrq_n_u16(u16(v), N));
     }
     template <int N>
-    static Vec shiftRightSigned16(Vec v) { return bytes(vshrq_n_s16(s16(v), N)); }
+    static Vec keepWhereBit(Vec value, Vec code16) {
+        return bytes(vandq_u16(u16(value), vtstq_u16(u16(code16), vdupq_n_u16(1 << N))));
+    }
     static Vec bitAnd(Vec a, Vec b) { return vandq_u8(a, b); }
-    static Vec bitAndNot(Vec a, Vec b) { return vbicq_u8(a, b); }
     static Vec bitOr(Vec a, Vec b) { return vorrq_u8(a, b); }
     static Vec bitXor(Vec a, Vec b) { return veorq_u8(a, b); }
 

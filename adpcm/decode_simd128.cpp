@@ -37,13 +37,14 @@ struct Simd128 {
     static Vec addSatU16(Vec a, Vec b) { return wasm_u16x8_add_sat(a, b); }
     static Vec subSatU16(Vec a, Vec b) { return wasm_u16x8_sub_sat(a, b); }
     template <int N>
-    static Vec shiftLeft16(Vec v) { return wasm_i16x8_shl(v, N); }
-    template <int N>
     static Vec shiftRight16(Vec v) { return wasm_u16x8_shr(v, N); }
+    // All ones where the code's bit N is set: moved to the lane's top bit,
+    // then spread by an arithmetic shift.
     template <int N>
-    static Vec shiftRightSigned16(Vec v) { return wasm_i16x8_shr(v, N); }
+    static Vec keepWhereBit(Vec value, Vec code16) {
+        return wasm_v128_and(value, wasm_i16x8_shr(wasm_i16x8_shl(code16, 15 - N), 15));
+    }
     static Vec bitAnd(Vec a, Vec b) { return wasm_v128_and(a, b); }
-    static Vec bitAndNot(Vec a, Vec b) { return wasm_v128_andnot(a, b); }
     static Vec bitOr(Vec a, Vec b) { return wasm_v128_or(a, b); }
     static Vec bitXor(Vec a, Vec b) { return wasm_v128_xor(a, b); }
 

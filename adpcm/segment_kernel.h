@@ -48,8 +48,10 @@
 //   kLanes / 16 places), storeQuarter, broadcast (a 16-byte pattern to
 //   every quarter), splat8, splat16;
 //   add8, sub8, addSat8, max8 (signed bytes); add16, sub16, mul16,
-//   addSatU16, subSatU16, shiftLeft16<n>, shiftRight16<n> (logical),
-//   shiftRightSigned16<n>; bitAnd, bitAndNot (a & ~b), bitOr, bitXor;
+//   addSatU16, subSatU16, shiftRight16<n> (logical);
+//   keepWhereBit<n>(value, code16) (value in the 16-bit lanes whose
+//   code16, a code in both bytes, has bit n set, else 0); bitAnd, bitOr,
+//   bitXor;
 //   shuffle16(table, pattern) (pattern bytes below 16 pick from the
 //   table's quarter); narrow16 (16-bit lanes of 0..255 to bytes, a's in
 //   each quarter's low half); interleaveLow/High8, 16, 32, 64 (within
@@ -355,13 +357,6 @@ struct SegmentKernel {
         state.index = static_cast<int8_t>(index - kIndexOffset);
     }
 
-    // All ones in each 16-bit lane whose code (in the low byte) has bit
-    // `Bit` set.
-    template <int Bit>
-    static Vec bitMask(Vec code16) {
-        return V::template shiftRightSigned16<15>(V::template shiftLeft16<15 - Bit>(code16));
-    }
-
     // A code's difference: step>>(W-1), plus step>>j for each set
     // magnitude bit, the highest having j = 0 (each copy shifted on its own).
     template <int W, int J = 0>
@@ -369,7 +364,7 @@ struct SegmentKernel {
         if constexpr (J == W - 1) {
             return diff;
         } else {
-            Vec part = V::bitAnd(V::template shiftRight16<J>(step), bitMask<W - 2 - J>(code16));
+            Vec part = V::template keepWhereBit<W - 2 - J>(V::template shiftRight16<J>(step), code16);
             return addMagnitudeBits<W, J + 1>(V::add16(diff, part), step, code16);
         }
     }
@@ -403,9 +398,8 @@ struct SegmentKernel {
             Vec codes16[2] = {V::interleaveLow8(code, code), V::interleaveHigh8(code, code)};
             for (int h = 0; h < 2; ++h) {
                 Vec diff = addMagnitudeBits<W>(V::template shiftRight16<W - 1>(steps[h]), steps[h], codes16[h]);
-                Vec negative = bitMask<W - 1>(codes16[h]);
-                Vec take = V::bitAnd(diff, negative);
-                Vec add = V::bitAndNot(diff, negative);
+                Vec take = V::template keepWhereBit<W - 1>(diff, codes16[h]);
+                Vec add = V::bitXor(diff, take);
                 V::store(scratch.adds[t] + kHalf * h, add);
                 V::store(scratch.takes[t] + kHalf * h, take);
                 composePredictorMove(maps, h, add, take);
