@@ -5,7 +5,9 @@
 #      (the decoder tests force each kernel the machine supports in turn:
 #      portable, SSE2, AVX-512);
 #   3. the command-line tests with every run of Tovrik under valgrind;
-#   4. each fuzz target for a bounded time (clang with libFuzzer);
+#   4. each fuzz target for a bounded time (clang with libFuzzer): whole
+#      runs, the converter fed in slices the fuzzer chooses, the decoder
+#      kernels;
 #   5. clang-tidy and cppcheck on Tovrik's own sources;
 #   6. the Debian package and source tarball, converting the sample with the
 #      packaged Tovrik (installed with dpkg -i in CI);
@@ -16,8 +18,10 @@
 #      WebKit, from file:// and http://: its WAV files and ZIP against the
 #      command line's, its accessibility and that it makes no network
 #      request; then in Chromium whole folders in and out and every
-#      language, a long recording (a 1.1 GiB WAV, a 4.5 GiB ZIP64) and one
-#      past 4 GiB of WAV, refused at the limit;
+#      language; faults made on purpose in all three (a worker that dies or
+#      traps, a file gone midway, a failed save): every file ends; then a
+#      long recording chosen at once (a 1.1 GiB WAV, a 4.5 GiB ZIP64) and
+#      one past 4 GiB of WAV, refused at the limit;
 #   9. the suite built for other machines and run there: 64-bit ARM, 32-bit
 #      ARM and big-endian s390x under qemu, 32-bit x86 natively (under qemu
 #      where the kernel runs no 32-bit x86 programs); their WAV
@@ -71,7 +75,7 @@ fi
 if command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_FUZZ=ON
   cmake --build build-fuzz -j"$jobs"
-  for target in convert decoder; do
+  for target in convert slicing decoder; do
     corpus=$(mktemp -d)
     cp tests/fuzz/corpus/$target/* "$corpus"/
     log=$(mktemp)
@@ -102,8 +106,8 @@ if command -v cppcheck >/dev/null; then
   # does not follow.
   cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --quiet \
     --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp \
-    --suppress=unusedStructMember:adpcm/decode_avx512.cpp \
-    --suppress=unusedStructMember:adpcm/decode_simd128.cpp adpcm wav convert app tools web
+    --suppress=unusedStructMember:adpcm/frame_by_frame.h \
+    --suppress=unusedStructMember:adpcm/segment_kernel.h adpcm wav convert app tools web
   passed=$((passed + 1))
 else
   missing cppcheck cppcheck
@@ -134,6 +138,7 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
     build-web/web/npm/node_modules build-web/browser-test
   /usr/bin/python3 tests/browser_folders_languages_test.py build-web/tovrik.html build/Tovrik \
     build-web/web/npm/node_modules build-web/browser-test
+  /usr/bin/python3 tests/browser_faults_test.py build-web/tovrik.html build/Tovrik build-web/web/npm/node_modules
   /usr/bin/python3 tests/browser_long_test.py build-web/tovrik.html build/Tovrik
   tested_page=$(sha256sum build-web/tovrik.html | cut -d' ' -f1)
   passed=$((passed + 1))
