@@ -85,6 +85,8 @@ for row in "${debs[@]}"; do
   esac
   dpkg-deb --fsys-tarfile "$dist/$deb" | tar xO ./usr/share/doc/tovrik/copyright >"$work/copyright"
   grep -q 'Permission is hereby granted' "$work/copyright" || fail "$deb lacks the MIT licence"
+  dpkg-deb --fsys-tarfile "$dist/$deb" | tar xO ./usr/share/doc/tovrik/changelog.gz | gzip -dc | head -n 1 |
+    grep -q "^tovrik ($version) " || fail "$deb's changelog (packaging/changelog) has no entry for $version"
   lintian --fail-on error,warning "$dist/$deb" 2> >(grep -v 'running with root privileges' >&2) ||
     fail "lintian finds fault with $deb"
   if [ "$arch" = amd64 ] && [ "${CI:-}" = true ] && [ "$(id -u)" = 0 ]; then
