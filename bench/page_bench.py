@@ -13,7 +13,12 @@ command line per engine, and peak memory: Chromium's renderer (page and
 worker) above the idle page and its browser process (which keeps the
 Blobs); Firefox's and WebKit's processes together.
 
-    /usr/bin/python3 bench/page_bench.py build-web/tovrik.html build/Tovrik [build-web/web/npm/node_modules]
+    /usr/bin/python3 bench/page_bench.py [--before OLD.html] build-web/tovrik.html build/Tovrik [build-web/web/npm/node_modules]
+
+With --before, an earlier build of the page runs too, in the same rounds,
+so a change is measured against the same floor on the same machine. With
+--engines chromium,webkit (say), only those run; the long recording runs
+only where Chromium does.
 
 Firefox needs firefox-esr, node and the page's npm packages (the third
 argument); WebKit needs webkit2gtk-driver and xvfb. Engines without their
@@ -204,8 +209,7 @@ def run_chromium(url, recording, profile, timeout=300, settle=0.5):
     try:
         driver.get(url)
         # Let the worker start, as it has long before a person chooses a
-        # file; for a long recording, let Chromium size its store for Blobs
-        # too (see tests/browser_long_test.py).
+        # file.
         time.sleep(settle)
         idle, _ = chromium_memory(driver, "VmRSS")
         pids = descendants(driver.service.process.pid)
@@ -277,8 +281,17 @@ def memory_text(memory):
 
 
 def main():
-    page, tovrik = (os.path.abspath(p) for p in sys.argv[1:3])
-    modules = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    args = sys.argv[1:]
+    before, wanted = None, {"chromium", "firefox", "webkit"}
+    while args[:1] in (["--before"], ["--engines"]):
+        if args[0] == "--before":
+            before = os.path.abspath(args[1])
+        else:
+            wanted = set(args[1].split(","))
+        args = args[2:]
+    page, tovrik = (os.path.abspath(p) for p in args[0:2])
+    modules = os.path.abspath(args[2]) if len(args) > 2 else None
+    pages = {"page": page, **({"before": before} if before else {})}
     engines = {"chromium": lambda url, rec, work, i: run_chromium(url, rec, os.path.join(work, f"c{i}"))}
     if modules and shutil.which("node") and os.path.exists("/usr/bin/firefox-esr"):
         engines["firefox"] = lambda url, rec, work, i: run_firefox(url, rec, modules, work)
@@ -288,6 +301,7 @@ def main():
         engines["webkit"] = lambda url, rec, work, i: run_webkit(url, rec, work)
     else:
         print("  (WebKit left out: needs webkit2gtk-driver and xvfb)")
+    engines = {name: run for name, run in engines.items() if name in wanted}
     with tempfile.TemporaryDirectory() as work:
         recording = os.path.join(work, NAME)
         write_recording(recording, FRAMES_BYTES)
@@ -295,17 +309,20 @@ def main():
         with open(floor_page, "w") as f:
             f.write(FLOOR_PAGE)
         native = []
-        runs = {(engine, kind): [] for engine in engines for kind in ("page", "floor")}
+        runs = {(engine, kind): [] for engine in engines for kind in (*pages, "floor")}
         for round_ in range(ROUNDS):
             native.append(run_native(tovrik, recording, work))
             for engine, run in engines.items():
-                runs[(engine, "page")].append(run("file://" + page, recording, work, f"p{round_}"))
+                for kind, path in pages.items():
+                    runs[(engine, kind)].append(run("file://" + path, recording, work, f"{kind}{round_}"))
                 runs[(engine, "floor")].append(run("file://" + floor_page, recording, work, f"f{round_}"))
         native_total = statistics.median(native)
         print(f"32 MiB 4-bit recording (a 128 MiB WAV), median of {ROUNDS} interleaved runs")
         print(f"  command line                 {native_total:6.3f} s")
-        for engine in engines:
-            page_runs, floor_runs = runs[(engine, "page")], runs[(engine, "floor")]
+        for engine, kind in [(engine, kind) for engine in engines for kind in pages]:
+            page_runs, floor_runs = runs[(engine, kind)], runs[(engine, "floor")]
+            if kind == "before":
+                engine = f"{engine} (before)"
             page_total = statistics.median(t["total"] for t, _ in page_runs)
             floor_total = statistics.median(t["total"] for t, _ in floor_runs)
             print(f"  {engine}: page {page_total:.3f} s (decoding {statistics.median(t['convert'] for t, _ in page_runs):.3f}"
@@ -319,13 +336,16 @@ def main():
             floor_peak = {k: max(m[k] for _, m in floor_runs) for k in floor_runs[0][1]}
             print(f"    peak memory, page: {memory_text(peak)}; floor: {memory_text(floor_peak)}")
         os.remove(recording)
+        if "chromium" not in engines:
+            return
 
         long_recording = os.path.join(work, "long.rk")
         write_recording(long_recording, LONG_FRAMES_BYTES)
         native_long = run_native(tovrik, long_recording, work)
-        times, memory = run_chromium("file://" + page, long_recording, os.path.join(work, "long"), timeout=900,
-                                     settle=10)
-        print("300 MiB 4-bit recording (a 1.2 GiB WAV), one run in Chromium")
+        # Chosen as soon as the page is open, in a fresh profile: while
+        # Chromium still sizes its store for Blobs.
+        times, memory = run_chromium("file://" + page, long_recording, os.path.join(work, "long"), timeout=900)
+        print("300 MiB 4-bit recording (a 1.2 GiB WAV), chosen at once, one run in Chromium")
         print(f"  page {times['total']:.1f} s (decoding {times['convert']:.1f} s, Blob parts {times['parts']:.1f} s), "
               f"command line {native_long:.1f} s, page / command line {times['total'] / native_long:.2f}")
         print(f"  peak memory: {memory_text(memory)}")

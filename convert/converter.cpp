@@ -117,7 +117,8 @@ bool readFrame(Context& c, ConverterInput& in) {
     if (!passOverDueBytes(c, in)) return in.last;
     size_t wanted = static_cast<size_t>(c.codeWidth) - c.gathered;
     size_t taken = std::min(wanted, available(in));
-    std::memcpy(c.frame + c.gathered, in.data + in.position, taken);
+    // An empty last slice may have no data at all: memcpy must not see it.
+    if (taken > 0) std::memcpy(c.frame + c.gathered, in.data + in.position, taken);
     in.position += taken;
     c.gathered += taken;
     return taken == wanted || in.last;

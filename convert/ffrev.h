@@ -24,7 +24,7 @@ enum class NameReading {
 
 // The recorder's own rule, by name alone: a path longer than 3 characters
 // whose last two are neither "rk" nor "RK" has blocks. Characters, not
-// bytes: the path is read as UTF-8.
+// bytes, where the path is UTF-8; bytes where it is not (an 8-bit name).
 NameReading readingByName(const char* inputPath);
 
 // The same rule as the converter takes it: the interval, 0 for none.

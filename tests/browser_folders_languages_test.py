@@ -72,7 +72,7 @@ READ = {
     "card/VOICE/A/R001.rk": ("readEndsInRk", {"ending": "rk"}),
     "card/VOICE/A/R002.RK": ("readEndsInRk", {"ending": "RK"}),
     "card/VOICE/B/deep/R003.vrx": ("readBlocks", {}),
-    "card/VOICE/B/deep/R004.VRX": ("readBlocks", {}),
+    "card/VOICE/B/deep/R004.VRX": ("readFiveBit", {}),  # 5-bit: no block is ever skipped
     "card/VOICE/B/R005.Rk": ("readBlocks", {}),
     "card/VOICE/Z/long.rk": ("readEndsInRk", {"ending": "rk"}),
 }

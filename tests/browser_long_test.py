@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Long recordings through the page in headless Chromium: 300 MiB of 4-bit
-codes, a WAV of 1.1 GiB, downloaded and compared by hash with the command
-line's; then "Download all"'s ZIP made of that WAV four times over (4.5 GiB,
-past ZIP's 32-bit sizes and offsets), checked through its ZIP64 central
-directory, each member's size, checksum and hash, without keeping it; then
-a recording with more sound than one WAV file holds (1 GiB of 4-bit codes,
-a sparse file), which the page converts up to the 4 GiB limit and refuses
-there with the command line's words.
+codes, chosen the moment the page opens in a fresh profile (while Chromium
+still sizes its store for Blobs), a WAV of 1.1 GiB, downloaded and compared
+by hash with the command line's; then "Download all"'s ZIP made of that WAV
+four times over (4.5 GiB, past ZIP's 32-bit sizes and offsets), checked
+through its ZIP64 central directory, each member's size, checksum and hash,
+without keeping it; then a recording with more sound than one WAV file holds
+(1 GiB of 4-bit codes, a sparse file), which the page converts up to the 4
+GiB limit and refuses there with the command line's words.
 
     /usr/bin/python3 tests/browser_long_test.py PAGE TOVRIK
 
@@ -31,7 +32,6 @@ FRAME_BYTES = 300 * 1024 * 1024
 TOO_LONG_BYTES = 512 + 2**30 + 4096  # 4-bit codes past what 4 GiB of WAV holds
 COPIES_IN_ZIP = 4
 CHUNK = 16 * 1024 * 1024
-STARTUP_SECONDS = 10
 
 
 def write_recording(path):
@@ -90,16 +90,20 @@ def main():
         try:
             driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
             driver.get("file://" + page)
-            # Chromium sizes its store for Blobs (2 GiB of memory, then disk)
-            # a few seconds after it starts; until then it keeps 500 MiB at
-            # most, and the page would rightly report the rest as lost. A
-            # person takes longer than this to choose a file.
-            time.sleep(STARTUP_SECONDS)
+            # In its first seconds Chromium keeps only 500 MiB of Blobs; a
+            # person may drop a day's recording at once all the same. The
+            # page waits for the store (and says so) instead of failing.
+            driver.execute_script("""
+                window.waitedForStorage = false;
+                new MutationObserver(() => {
+                  if (document.querySelector('#results [data-i18n="waitingForStorage"]')) window.waitedForStorage = true;
+                }).observe(document.body, { subtree: true, childList: true, attributes: true });""")
             converting = time.monotonic()
             driver.find_element(By.ID, "recordings").send_keys(recording)
             WebDriverWait(driver, 900, 0.2).until(
                 lambda d: d.find_elements(By.CSS_SELECTOR, '#results li:not([data-state="converting"])'))
             converted = time.monotonic() - converting
+            waited = driver.execute_script("return window.waitedForStorage")
             item = driver.find_element(By.CSS_SELECTOR, "#results li")
             check(item.get_attribute("data-state") == "done", f"the long recording: {item.text}")
             item.find_element(By.CSS_SELECTOR, "a[download]").click()
@@ -149,7 +153,8 @@ def main():
         finally:
             driver.quit()
     print(f"long browser test: a {wav_size / 2**30:.2f} GiB WAV from 300 MiB of 4-bit codes, equal to the command "
-          f"line's (page {converted:.1f} s); a {made / 2**30:.2f} GiB ZIP64 of it {COPIES_IN_ZIP} times, every member "
+          f"line's, chosen at once (page {converted:.1f} s, {'waited' if waited else 'never waited'} for the browser's "
+          f"storage); a {made / 2**30:.2f} GiB ZIP64 of it {COPIES_IN_ZIP} times, every member "
           f"intact; a recording past 4 GiB of WAV refused at the limit ({refused:.0f} s); "
           f"{time.monotonic() - started:.0f} s in all")
 

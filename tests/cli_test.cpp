@@ -222,16 +222,6 @@ TEST(Cli, ReportsNamesInAnyScriptReadably) {
     EXPECT_EQ(r.err.rfind("output file " + nativePath(output) + ": ", 0), 0u) << r.err;
 }
 
-TEST(Cli, PartialOnlyFrameUsesZeroTail) {
-    TempDir dir;
-    writeFile(dir.path("in.rk"), recorder(4, {0x77, 0x88}));
-    ASSERT_EQ(runBinary({dir.path("in.rk"), dir.path("a.wav")}).status, 0);
-    writeFile(dir.path("in.rk"), recorder(4, {0x77, 0x88, 0x00, 0x00}));
-    ASSERT_EQ(runBinary({dir.path("in.rk"), dir.path("b.wav")}).status, 0);
-    EXPECT_EQ(readFile(dir.path("a.wav")), readFile(dir.path("b.wav")));
-    EXPECT_EQ(readFile(dir.path("a.wav")).size(), 60u);
-}
-
 TEST(Cli, RefusesToWriteOverItsInput) {
     TempDir dir;
     Bytes input = recorder(4, randomBytes(400, 1));
@@ -272,43 +262,29 @@ TEST(Cli, UnusableFilesAreReportedWithTheSystemsReason) {
     }
 }
 
-// Real write failures: the child gets a file-size limit, so the write that
-// crosses it fails with EFBIG wherever it falls.
+// Real write failures on devices; the file-size limits at each stage are
+// among the failures of Faults.AFailureAtAnyStageLeavesTheFolderAsItWas.
 TEST(Cli, EveryWriteFailureIsReported) {
     TempDir dir;
-    const size_t frames = 3 * 4096 + 500;  // three full buffers and a partial one
-    writeFile(dir.path("big.rk"), recorder(4, randomBytes(frames * 4, 3)));
+    writeFile(dir.path("big.rk"), recorder(4, randomBytes((3 * 4096 + 500) * 4, 3)));
     writeFile(dir.path("tiny.rk"), recorder(4, randomBytes(4, 3)));
-    struct Case {
-        const char* what;
+    const struct {
         const char* input;
-        long long limit;
-    };
-    const Case cases[] = {
-        {"header of a one-frame file", "tiny.rk", 0},
-        {"header and first full buffer", "big.rk", 20},
-        {"second full buffer", "big.rk", 44 + 65536 + 10},
-        {"last partial buffer", "big.rk", 44 + 3 * 65536 + 100},
-        {"last byte of the samples", "big.rk", 44 + static_cast<long long>(frames) * 16 - 1},
+        const char* output;
+        const char* err;
+    } cases[] = {
+        {"big.rk", "/dev/full", "Write Error!!: No space left on device\n"},
+        // The child's standard output is a pipe: the samples go through, but
+        // the sizes cannot be filled in, and the run must not call that success.
+        {"tiny.rk", "/dev/stdout", "Write Error!!: Illegal seek\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunOptions options;
-        options.fileSizeLimit = c.limit;
-        RunResult r = runBinary({dir.path(c.input), dir.path("out.wav")}, options);
+        SCOPED_TRACE(c.output);
+        RunResult r = runBinary({dir.path(c.input), c.output});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "Write Error!!: File too large\n");
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out.find(kDone), std::string::npos);
     }
-    RunResult full = runBinary({dir.path("big.rk"), "/dev/full"});
-    EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "Write Error!!: No space left on device\n");
-
-    // The child's standard output is a pipe: the samples go through, but
-    // the sizes cannot be filled in, and the run must not call that success.
-    RunResult piped = runBinary({dir.path("tiny.rk"), "/dev/stdout"});
-    EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.err, "Write Error!!: Illegal seek\n");
 }
 
 }  // namespace

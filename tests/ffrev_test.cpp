@@ -28,6 +28,22 @@ TEST(FfRev, NameRuleLooksAtTheLastTwoCharactersOnly) {
         {"\u0417\u0430\u043F\u0438\u0441\u044C.vrx", blocks},
         {"\uB179\uC74C \U0001F399.RK", rk},
         {"\uB179\uC74C \U0001F399", blocks},
+        // A name that is not UTF-8, in an 8-bit code page: a byte is a
+        // character. In CP1251, four, three and two Cyrillic letters; one
+        // ending in "rk"; UTF-8's Cyrillic "а" followed by bytes UTF-8 does
+        // not allow there ("Р°ёё" in CP1251); overlong forms of "/".
+        {"\xB8\xB8\xB8\xB8", blocks},
+        {"\xB8\xB8\xB8", shortName},
+        {"\xE0\xE1", shortName},
+        {"\xC7\xE0\xEF.rk", rk},
+        {"\xD0\xB0\xB8\xB8", blocks},
+        {"\xC0\xAF\xC0\xAF", blocks},
+        // UTF-8's limits: a surrogate's bytes, a code point past U+10FFFF,
+        // a sequence cut short; each a byte at a time.
+        {"\xED\xA0\x80", shortName},
+        {"\xED\xA0\x80\x80", blocks},
+        {"\xF4\x90\x80\x80", blocks},
+        {"ab\xE2\x82", blocks},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readingByName(c.path), c.reading) << '"' << c.path << '"';

@@ -194,6 +194,26 @@ TEST_F(OutputRun, OutputNamesAtTheLengthLimit) {
     }
 }
 
+// A file-size limit (ulimit -f) with its signal left as it is by default:
+// the write that passes it raises SIGXFSZ, which ends the run, and the
+// partial file goes first. The limits fall on the header, inside the first
+// 64 KiB of samples, on that block's end and one byte short of the WAV.
+TEST_F(OutputRun, AWritePastTheFileSizeLimitEndsByItsSignalLeavingTheOldFile) {
+    std::string output = dir_.path("out.wav");
+    for (long long limit : {0LL, 40LL, 30000LL, 65580LL, static_cast<long long>(expected_.size()) - 1}) {
+        SCOPED_TRACE(::testing::Message() << "limit " << limit);
+        writeFile(output, kOld);
+        RunOptions options;
+        options.fileSizeLimit = limit;
+        options.fileSizeSignal = true;
+        RunResult r = runBinary({input_, output}, options);
+        EXPECT_EQ(r.signal, SIGXFSZ);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(readFile(output) == kOld);
+        EXPECT_EQ(namesIn(dir_.path("")), (std::vector<std::string>{"in.rk", "out.wav"}));
+    }
+}
+
 // Runs long enough to be caught in every stage: before the output is
 // touched, while samples are written, while they are synced and moved.
 class Interrupted : public ::testing::Test {
@@ -226,16 +246,23 @@ protected:
     std::mt19937 random_{20261212};
 };
 
-TEST_F(Interrupted, CtrlCTermAndHangupLeaveTheOldFileOrTheCompleteOneAndNoPartial) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+// Ctrl-C, kill's default, a closed terminal, Ctrl-\ (SIGQUIT), and a
+// reader of standard output that goes away (`Tovrik IN OUT | head -c 100`:
+// the next percentage shown raises SIGPIPE).
+TEST_F(Interrupted, EndingSignalsLeaveTheOldFileOrTheCompleteOneAndNoPartial) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         int old = 0, complete = 0, ended = 0;
         for (int i = 0; i < 50; ++i) {
             writeFile(output_, kOld);
             RunOptions options;
-            options.signal = signal;
-            options.signalAfterMicroseconds = randomMoment();
-            SCOPED_TRACE(::testing::Message() << strsignal(signal) << " after " << options.signalAfterMicroseconds
-                                              << " us");
+            long long moment = randomMoment();
+            if (signal == SIGPIPE) {
+                options.closeOutputAfter = moment;
+            } else {
+                options.signal = signal;
+                options.signalAfterMicroseconds = moment;
+            }
+            SCOPED_TRACE(::testing::Message() << strsignal(signal) << " after " << moment << " us");
             RunResult r = runBinary({input_, output_}, options);
             Bytes now = readFile(output_);
             bool isOld = now == kOld, isComplete = now == complete_;

@@ -22,7 +22,7 @@ if grep -E '/(build[^/]*|dist|node_modules|[.]git)/' "$work/sources"; then
   echo "source tarball holds build output or version-control files" >&2
   exit 1
 fi
-grep -q './usr/share/man/man1/Tovrik.1' "$work/contents" || { echo "package lacks the man page" >&2; exit 1; }
+grep -q './usr/share/man/man1/Tovrik.1.gz$' "$work/contents" || { echo "package lacks the compressed man page" >&2; exit 1; }
 dpkg-deb --fsys-tarfile "$deb" | tar xO ./usr/share/doc/tovrik/copyright >"$work/copyright"
 grep -q '^License: Expat$' "$work/copyright" && grep -q 'Permission is hereby granted' "$work/copyright" ||
   { echo "package lacks the MIT licence as its copyright file" >&2; exit 1; }

@@ -63,8 +63,24 @@ test('Arabic is laid out right to left, the others left to right', () => {
   for (const tag of LANGUAGES) assert.equal(TOVRIK_STRINGS[tag].direction, tag === 'ar' ? 'rtl' : 'ltr', tag);
 });
 
+// README, "Limit": in 5-bit recordings no block is ever skipped, whatever
+// the name. The line a 5-bit card shows says so, and gives no name as the
+// reason, in every language.
+test('the 5-bit reading line says no block was skipped, in every language', () => {
+  for (const tag of LANGUAGES) {
+    const table = TOVRIK_STRINGS[tag];
+    // "5-bit", "5-Bit", "5 bits", "5-бит", "5 位", "5비트": as the table itself
+    // writes the recorder's code widths.
+    const fiveBit = /5[\s\u00a0-]*\p{L}{1,3}/u.exec(table.failNotWidth)[0];
+    assert.ok(table.readFiveBit.includes(fiveBit), `${tag}.readFiveBit does not speak of ${fiveBit} recordings`);
+    assert.notEqual(table.readFiveBit, table.readBlocks, `${tag}.readFiveBit`);
+    assert.doesNotMatch(table.readFiveBit, /rk/i, `${tag}.readFiveBit: the name is no reason here`);
+    assert.match(table.readBlocks, /rk/i, `${tag}.readBlocks`);
+  }
+});
+
 test('the page asks only for texts that exist, and every text is asked for', () => {
-  const code = ['ui.js', 'worker.js', 'zip.js', 'i18n.js'].map(read).join('\n');
+  const code = fs.readdirSync(web).filter((f) => f.endsWith('.js')).map(read).join('\n');
   const html = read('page.html');
   const asked = new Set([
     ...[...html.matchAll(/data-i18n="(\w+)"/g)].map((m) => m[1]),

@@ -5,7 +5,9 @@
 #      (the decoder tests force each kernel the machine supports in turn:
 #      portable, SSE2, AVX-512);
 #   3. the command-line tests with every run of Tovrik under valgrind;
-#   4. each fuzz target for a bounded time (clang with libFuzzer);
+#   4. each fuzz target for a bounded time (clang with libFuzzer): whole
+#      runs, the converter fed in slices the fuzzer chooses, the decoder
+#      kernels;
 #   5. clang-tidy and cppcheck on Tovrik's own sources;
 #   6. the Debian package and source tarball, converting the sample with the
 #      packaged Tovrik (installed with dpkg -i in CI);
@@ -16,16 +18,22 @@
 #      WebKit, from file:// and http://: its WAV files and ZIP against the
 #      command line's, its accessibility and that it makes no network
 #      request; then in Chromium whole folders in and out and every
-#      language, a long recording (a 1.1 GiB WAV, a 4.5 GiB ZIP64) and one
-#      past 4 GiB of WAV, refused at the limit;
+#      language; faults made on purpose in all three (a worker that dies or
+#      traps, a file gone midway, a failed save): every file ends; then a
+#      long recording chosen at once (a 1.1 GiB WAV, a 4.5 GiB ZIP64) and
+#      one past 4 GiB of WAV, refused at the limit;
 #   9. the suite built for other machines and run there: 64-bit ARM, 32-bit
 #      ARM and big-endian s390x under qemu, 32-bit x86 natively (under qemu
 #      where the kernel runs no 32-bit x86 programs); their WAV
 #      files, messages and statuses against this build's;
 #  10. the release (tools/release.sh) made into dist/ and checked: every
-#      checksum, the .deb installed and converting, Tovrik.exe converting
-#      under wine, the page and Tovrik.exe the very files tested above, the
-#      source tarball building.
+#      checksum; the .debs for amd64 (installed), arm64, armhf and i386
+#      passing lintian and converting, each on its machine or under qemu;
+#      the static x86_64 and aarch64 builds converting in an empty root;
+#      Tovrik.exe converting under wine; the page and Tovrik.exe the very
+#      files tested above; the source tarball the commit's files and
+#      building; then the release made again from a fresh clone elsewhere,
+#      every file byte for byte the same.
 # Where the tools of steps 3-10 are missing, CI (CI=true) stops with an
 # error naming the packages to install, so no step can drop out of CI
 # unseen; elsewhere the step is skipped with a note.
@@ -67,7 +75,7 @@ fi
 if command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_FUZZ=ON
   cmake --build build-fuzz -j"$jobs"
-  for target in convert decoder; do
+  for target in convert slicing decoder; do
     corpus=$(mktemp -d)
     cp tests/fuzz/corpus/$target/* "$corpus"/
     log=$(mktemp)
@@ -130,6 +138,7 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
     build-web/web/npm/node_modules build-web/browser-test
   /usr/bin/python3 tests/browser_folders_languages_test.py build-web/tovrik.html build/Tovrik \
     build-web/web/npm/node_modules build-web/browser-test
+  /usr/bin/python3 tests/browser_faults_test.py build-web/tovrik.html build/Tovrik build-web/web/npm/node_modules
   /usr/bin/python3 tests/browser_long_test.py build-web/tovrik.html build/Tovrik
   tested_page=$(sha256sum build-web/tovrik.html | cut -d' ' -f1)
   passed=$((passed + 1))
@@ -155,14 +164,15 @@ fi
 
 # The release is made from the files the steps above tested, so it needs
 # them all.
-if [ -n "${tested_exe:-}" ] && [ -n "${tested_page:-}" ] && command -v dpkg-shlibdeps >/dev/null; then
+if [ -n "${tested_exe:-}" ] && [ -n "${tested_page:-}" ] && $cross_ready && command -v dpkg-shlibdeps >/dev/null &&
+  command -v lintian >/dev/null && command -v diffoscope >/dev/null; then
   start=$SECONDS
   bash tools/release.sh
   TOVRIK_TESTED_EXE_SHA256=$tested_exe TOVRIK_TESTED_PAGE_SHA256=$tested_page bash tests/release_test.sh build dist
   echo "release: made and checked in $((SECONDS - start)) s"
   passed=$((passed + 1))
 else
-  missing release "the packaging, Windows and browser steps' packages"
+  missing release "the packaging, Windows, browser and other machines steps' packages, lintian and diffoscope-minimal"
 fi
 
 for s in "${skipped[@]+"${skipped[@]}"}"; do echo "skipped: $s"; done

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -111,12 +112,31 @@ Bytes withBlocks(const Bytes& frames, bool blockAtEnd) {
 
 namespace {
 
-// Reads both pipes to their ends together, so neither can fill and block the child.
-void drainPipes(int outFd, int errFd, RunResult& result) {
+using Clock = std::chrono::steady_clock;
+
+// Reads both pipes to their ends together, so neither can fill and block the
+// child. With closeOutAt, standard output's end is closed then, unread.
+void drainPipes(int outFd, int errFd, RunResult& result, std::optional<Clock::time_point> closeOutAt) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* texts[2] = {&result.out, &result.err};
     int open = 2;
-    while (open > 0 && poll(fds, 2, -1) > 0) {
+    auto closePipe = [&](int i) {
+        close(fds[i].fd);
+        fds[i].fd = -1;  // poll passes over it from now on
+        --open;
+    };
+    while (open > 0) {
+        timespec wait{}, *timeout = nullptr;
+        if (closeOutAt && fds[0].fd >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*closeOutAt - Clock::now()).count();
+            if (left <= 0) {
+                closePipe(0);
+                continue;
+            }
+            wait = {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+            timeout = &wait;
+        }
+        if (ppoll(fds, 2, timeout, nullptr) < 0) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char chunk[4096];
@@ -124,9 +144,7 @@ void drainPipes(int outFd, int errFd, RunResult& result) {
             if (got > 0) {
                 texts[i]->append(chunk, static_cast<size_t>(got));
             } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
+                closePipe(i);
             }
         }
     }
@@ -156,8 +174,12 @@ namespace {
                             int outFd, int errFd) {
     dup2(outFd, 1);
     dup2(errFd, 2);
+    std::signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
+    rlimit noCore{0, 0};            // Ctrl-\ and SIGXFSZ would leave a core file
+    setrlimit(RLIMIT_CORE, &noCore);
     if (options.fileSizeLimit >= 0) {
-        std::signal(SIGXFSZ, SIG_IGN);  // so a write past the limit fails with EFBIG
+        // Ignored, a write past the limit fails with EFBIG; by default it ends the process.
+        std::signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
         rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -202,7 +224,9 @@ RunResult runBinary(const std::vector<std::string>& args, const RunOptions& opti
         });
     }
     RunResult result;
-    drainPipes(outPipe[0], errPipe[0], result);
+    std::optional<Clock::time_point> closeOutAt;
+    if (options.closeOutputAfter >= 0) closeOutAt = Clock::now() + std::chrono::microseconds(options.closeOutputAfter);
+    drainPipes(outPipe[0], errPipe[0], result, closeOutAt);
     if (sender.joinable()) sender.join();
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
@@ -257,36 +281,6 @@ Bytes wavHeaderFor(size_t sampleCount) {
     putLe32(header, kDataSizeOffset, dataSize);
     putLe32(header, kRiffSizeOffset, dataSize + 36);
     return header;
-}
-
-RecorderReading readTheRecordersWay(const Bytes& file, int width, bool blocks) {
-    RecorderReading reading;
-    AdpcmState state;
-    uint8_t frame[kMaxCodeWidth] = {};
-    size_t position = 512;
-    size_t counted = 0;
-    uint64_t consumed = 513, shown = 0;
-    uint64_t size = std::max<uint64_t>(file.size(), 1);
-    for (;;) {
-        size_t n = position < file.size() ? std::min<size_t>(width, file.size() - position) : 0;
-        std::memcpy(frame, file.data() + std::min(position, file.size()), n);
-        position += n;
-        consumed += width;
-        if (consumed * 100 / size != shown) {
-            shown = consumed * 100 / size;
-            reading.percentages.push_back(shown);
-        }
-        counted += width;
-        if (blocks && counted == 12288) {
-            position += 512;
-            consumed += 512;
-            counted = 0;
-        }
-        if (n == 0) return reading;
-        int16_t decoded[kSamplesPerFrame];
-        decodeFrameReference(width, frame, decoded, state);
-        reading.samples.insert(reading.samples.end(), decoded, decoded + kSamplesPerFrame);
-    }
 }
 
 Bytes wavFile(const std::vector<int16_t>& samples) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adpcm/adpcm.h"
+#include "tests/recorder_reading.h"
 
 namespace tovrik::test {
 
@@ -50,7 +51,10 @@ struct RunResult {
 };
 
 struct RunOptions {
-    long long fileSizeLimit = -1;  // RLIMIT_FSIZE for the child; writes past it fail with EFBIG
+    long long fileSizeLimit = -1;     // RLIMIT_FSIZE for the child; writes past it fail with EFBIG,
+    bool fileSizeSignal = false;      // or, with this, raise SIGXFSZ as they do by default
+    long long closeOutputAfter = -1;  // microseconds: standard output's reader goes away then,
+                                      // as `Tovrik IN OUT | head -c 10` ends
     std::vector<std::string> environment;  // extra NAME=value entries
     int signal = 0;                         // sent to the child this long after it starts:
     long long signalAfterMicroseconds = 0;  // a user's Ctrl-C, a kill
@@ -73,16 +77,6 @@ std::string banner();
 // Samples decoded the plain way, frame by frame from a fresh state; a short
 // last frame borrows the tail of the frame before, as the recorder's reads do.
 std::vector<int16_t> referenceSamples(int width, const Bytes& frameData);
-
-// A whole recorder file read the recorder's own way: one small read per
-// frame, a 512-byte jump whenever the count of frame bytes lands on 12288
-// (with blocks), each frame decoded by the plain decoder; and the
-// percentages it shows, each the first time it is reached.
-struct RecorderReading {
-    std::vector<int16_t> samples;
-    std::vector<uint64_t> percentages;
-};
-RecorderReading readTheRecordersWay(const Bytes& file, int width, bool blocks);
 
 // The 44-byte header the converter writes for this many samples.
 Bytes wavHeaderFor(size_t sampleCount);

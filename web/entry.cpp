@@ -19,16 +19,25 @@ uint8_t inputArea[kInputCapacity];
 uint8_t wavHeader[tovrik::kWavHeaderSize];
 tovrik::NameReading nameReading = tovrik::NameReading::FfRevBlocks;
 
-// What the worker is told; the numbers are part of its protocol.
-enum PageEvent {
-    kNeedInput = 0,
-    kHeaderRead = 1,
-    kProgress = 2,
-    kSamples = 3,
-    kFinished = 4,
-    kUnknownFormat = 5,
-    kTooLong = 6,
-};
+// What the worker is told, written once: the enum's numbers are what
+// tovrikStep returns, and tovrikEventNames hands the worker their names in
+// the same order, so the two can never drift apart.
+#define TOVRIK_PAGE_EVENTS(X) \
+    X(NeedInput)              \
+    X(HeaderRead)             \
+    X(Progress)               \
+    X(SamplesReady)           \
+    X(Finished)               \
+    X(UnknownFormat)          \
+    X(TooLong)
+
+#define TOVRIK_AS_ENUM(name) k##name,
+enum PageEvent { TOVRIK_PAGE_EVENTS(TOVRIK_AS_ENUM) };
+#undef TOVRIK_AS_ENUM
+
+#define TOVRIK_AS_NAME(name) #name " "
+constexpr char kPageEventNames[] = TOVRIK_PAGE_EVENTS(TOVRIK_AS_NAME);
+#undef TOVRIK_AS_NAME
 
 PageEvent pageEvent(tovrik::ConverterEvent event) {
     using tovrik::ConverterEvent;
@@ -36,7 +45,7 @@ PageEvent pageEvent(tovrik::ConverterEvent event) {
         case ConverterEvent::NeedInput: return kNeedInput;
         case ConverterEvent::HeaderRead: return kHeaderRead;
         case ConverterEvent::Progress: return kProgress;
-        case ConverterEvent::SamplesReady: return kSamples;
+        case ConverterEvent::SamplesReady: return kSamplesReady;
         case ConverterEvent::Finished: return kFinished;
         case ConverterEvent::UnknownFormat: return kUnknownFormat;
         case ConverterEvent::TooLong: return kTooLong;
@@ -77,6 +86,9 @@ int tovrikPercent() { return static_cast<int>(tovrik::progressShown(converter));
 const uint8_t* tovrikSamples() { return tovrik::wavSamples(converter); }
 int tovrikSamplesSize() { return static_cast<int>(tovrik::wavSampleCount(converter)); }
 const uint8_t* tovrikWavHeader() { return wavHeader; }
+
+// "NeedInput HeaderRead ...": the events' names, by number.
+const char* tovrikEventNames() { return kPageEventNames; }
 
 // The command line's own words for the way the run ended.
 const char* tovrikMessage() {

@@ -1,75 +1,82 @@
 // The conversion worker: runs the command line's own converter, compiled to
 // WebAssembly, on one recording at a time, so the page never freezes. It
 // never reads the File: the page sends its bytes slice by slice, and the
-// converter's core, fed those bytes, hands back the WAV in blocks.
-//
-// In: { type: 'start', id, name, size }, then { type: 'slice', id, buffer,
-// last } for the recording's bytes in order (last with its final bytes).
-// Out: { id, type: 'took' } once a slice's bytes are taken (the page then
-// sends another), { id, type: 'progress', percent } while it runs,
-// { id, type: 'part', buffer, length } for each part of the WAV's samples in
-// order (the page sends the buffer back: { type: 'buffer', buffer }), then
-// { id, type: 'done', header, reading, timings } with the WAV's 44-byte
-// header and how the name rule read the file, or
-// { id, type: 'failed', reason, values, toolMessage } when the converter
-// refused the file (naming what it is, if it is plainly a sound file or an
-// archive: formats.js), or { id, type: 'failed', reason, values, browserMessage }
-// when the browser did. The reason is the key of the page's plain-language
-// text, values fill it in (so is reading's key): the page knows the person's
-// language, the worker does not.
+// converter's core, fed those bytes, hands back the WAV in parts. What goes
+// back and forth is in protocol.js.
 //
 // Memory stays flat whatever the length: the converter's buffers are fixed,
-// and the WAV's blocks are gathered into a few part buffers of 4 MiB that go
-// round: each full one is transferred to the page, which turns it into a
-// Blob (Chromium keeps Blob data in its browser process, Firefox and WebKit
-// in memory of their own) and sends it back. Making a Blob copies its bytes, and this way that copy runs on the
-// page's thread while this one decodes the next part.
+// and the WAV's blocks are gathered into at most PART_BUFFERS part buffers
+// of 4 MiB that go round: each full one becomes a Blob here (Chromium keeps
+// Blob data in its browser process, Firefox and WebKit in memory of their
+// own), which goes to the page; its buffer is kept until the page says the
+// browser holds the part, so a refused part can be made again. A conversion
+// whose buffers all wait so waits too: that is how the browser's pace slows
+// it down. Making the parts here keeps their copying off the page's thread.
+//
+// Whatever breaks here (a trap in the module, a throw anywhere) ends the
+// conversion under way with a 'failed' message; the page then starts a
+// fresh worker for the next file.
 'use strict';
 
 const PART_BYTES = 4 * 1024 * 1024;  // a whole number of the core's 64 KiB blocks
-const PART_BUFFERS = 3;  // one filling, one with the page, one spare
+const PART_BUFFERS = 6;  // one filling, the rest with the page until the browser holds them
 const WAV_HEADER = 44;
-const NEED_INPUT = 0;
-const HEADER = 1;
-const PROGRESS = 2;
-const SAMPLES = 3;
-const FINISHED = 4;
-const UNKNOWN_FORMAT = 5;
-const TOO_LONG = 6;
 
 // The worker never talks to the network. Without fetch, the module decodes
 // its inlined WebAssembly directly instead of first trying to fetch it from
 // a data: URL, which the page's policy refuses (and reports) anyway.
 self.fetch = undefined;
 
-// The module, compiled while the page waits for a first file, and made
-// again after a crash.
+// The module, compiled while the page waits for a first file. A module that
+// trapped is never used again: its worker is replaced.
 let ready = createTovrik();
 let run = null;  // the conversion under way
 
-// Part buffers not in use; a conversion that finds none waits for the page
-// to send one back.
-const spareParts = Array.from({ length: PART_BUFFERS }, () => new Uint8Array(PART_BYTES));
-let partWanted = null;
-
-function partReturned(buffer) {
-  if (partWanted) {
-    partWanted(new Uint8Array(buffer));
-    partWanted = null;
-  } else if (spareParts.length < PART_BUFFERS) {
-    spareParts.push(new Uint8Array(buffer));
-  }
-}
-
-function takePart() {
-  if (spareParts.length) return spareParts.pop();
-  return new Promise((resolve) => { partWanted = resolve; });
+// The converter's events by name ({ NeedInput: 0, ... }), as the module
+// numbers them.
+function eventsOf(tovrik) {
+  const names = tovrik.ccall('tovrikEventNames', 'string', [], []).split(' ').filter(Boolean);
+  return Object.fromEntries(names.map((name, number) => [name, number]));
 }
 
 function startRun(tovrik, id, name, size) {
-  if (run && run.part) spareParts.push(run.part);
-  run = { id, name, size, tovrik, width: 0, head: null, lastFed: false, part: null, filled: 0, convert: 0, sliceStarted: 0 };
+  run = {
+    id, name, size, tovrik, event: eventsOf(tovrik), width: 0, head: null, lastFed: false,
+    part: null, filled: 0, spare: [], made: 0, partWanted: null, unheld: new Map(), parts: 0, partsTime: 0,
+    convert: 0, sliceStarted: 0,
+  };
   tovrik.ccall('tovrikStart', null, ['string', 'number'], [name, size]);
+}
+
+// A part buffer of this run: a spare one, a new one while there are fewer
+// than PART_BUFFERS, else the next the page sends back.
+function takePart() {
+  if (run.spare.length) return run.spare.pop();
+  if (run.made < PART_BUFFERS) {
+    run.made++;
+    return new Uint8Array(PART_BYTES);
+  }
+  return new Promise((resolve) => { run.partWanted = resolve; });
+}
+
+function partHeld(id, index) {
+  if (!run || run.id !== id) return;  // a finished conversion's
+  const part = run.unheld.get(index);
+  run.unheld.delete(index);
+  if (run.partWanted) {
+    const wanted = run.partWanted;
+    run.partWanted = null;
+    wanted(part);
+  } else {
+    run.spare.push(part);
+  }
+}
+
+function sendPart(index) {
+  const started = performance.now();
+  const blob = new Blob([run.unheld.get(index)]);
+  run.partsTime += performance.now() - started;
+  postMessage({ id: run.id, type: MESSAGE.part, index, blob });
 }
 
 // Copies a block of the WAV out of the module into the part being filled;
@@ -78,7 +85,7 @@ async function keep(pointer, size) {
   const { tovrik } = run;
   let offset = 0;
   while (offset < size) {
-    if (!run.part) run.part = await takePart();
+    if (!run.part) run.part = new Uint8Array((await takePart()).buffer);
     const count = Math.min(size - offset, PART_BYTES - run.filled);
     run.part.set(tovrik.HEAPU8.subarray(pointer + offset, pointer + offset + count), run.filled);
     run.filled += count;
@@ -88,8 +95,9 @@ async function keep(pointer, size) {
 }
 
 function handOver() {
-  const { buffer } = run.part;
-  postMessage({ id: run.id, type: 'part', buffer, length: run.filled }, [buffer]);
+  const index = run.parts++;
+  run.unheld.set(index, run.part.subarray(0, run.filled));
+  sendPart(index);
   run.part = null;
   run.filled = 0;
 }
@@ -102,8 +110,8 @@ function messageOf(tovrik) {
 }
 
 // [reason, values] for the core's refusal; head: the file's first bytes.
-function explain(event, size, width, head) {
-  if (event === TOO_LONG) {
+function explain(tooLong, size, width, head) {
+  if (tooLong) {
     const wavLimit = 4 * 1024 ** 3;
     return ['failWavLimit', { size: { bytes: wavLimit }, duration: { seconds: (wavLimit - WAV_HEADER) / 16000 } }];
   }
@@ -116,36 +124,39 @@ function explain(event, size, width, head) {
 
 // [key, values] for how the core's name rule read the file, by the reading
 // it reports (its NameReading: 0 blocks, 1 ends in rk or RK, 2 too short).
-function readingOf(tovrik, name) {
+// A 5-bit file never has a block skipped, whatever its name: a block is due
+// only on a frame boundary, and 12288 bytes are no whole number of 5-byte
+// frames.
+function readingOf(tovrik, name, width) {
   const reading = tovrik._tovrikNameReading();
   if (reading === 1) return ['readEndsInRk', { ending: name.slice(-2) }];
   if (reading === 2) return ['readShortName', {}];
-  return ['readBlocks', {}];
+  return width === 5 ? ['readFiveBit', {}] : ['readBlocks', {}];
 }
 
 // Steps the core until it needs more input (true) or the run is over
 // (false: the page has been told).
 async function drain() {
-  const { tovrik, id } = run;
+  const { tovrik, id, event: EVENT } = run;
   for (;;) {
     const event = tovrik._tovrikStep();
-    if (event === NEED_INPUT) {
+    if (event === EVENT.NeedInput) {
       if (run.lastFed) throw new Error('the converter asked for bytes after the last ones');
       return true;
-    } else if (event === HEADER) {
+    } else if (event === EVENT.HeaderRead) {
       run.width = tovrik._tovrikCodeWidth();
-    } else if (event === PROGRESS) {
-      postMessage({ id, type: 'progress', percent: tovrik._tovrikPercent() });
-    } else if (event === SAMPLES || event === FINISHED) {
+    } else if (event === EVENT.Progress) {
+      postMessage({ id, type: MESSAGE.progress, percent: tovrik._tovrikPercent() });
+    } else if (event === EVENT.SamplesReady || event === EVENT.Finished) {
       await keep(tovrik._tovrikSamples(), tovrik._tovrikSamplesSize());
-      if (event === FINISHED) {
+      if (event === EVENT.Finished) {
         finish();
         return false;
       }
-    } else if (event === UNKNOWN_FORMAT || event === TOO_LONG) {
+    } else if (event === EVENT.UnknownFormat || event === EVENT.TooLong) {
       tovrik.checkStackCookie();
-      const [reason, values] = explain(event, run.size, run.width, run.head);
-      postMessage({ id, type: 'failed', reason, values, toolMessage: messageOf(tovrik) });
+      const [reason, values] = explain(event === EVENT.TooLong, run.size, run.width, run.head);
+      postMessage({ id, type: MESSAGE.failed, reason, values, toolMessage: messageOf(tovrik) });
       return false;
     } else {
       throw new Error(`the converter answered ${event}`);
@@ -163,8 +174,8 @@ function finish() {
   const pointer = tovrik._tovrikWavHeader();
   const header = tovrik.HEAPU8.slice(pointer, pointer + WAV_HEADER);
   const convert = run.convert + performance.now() - run.sliceStarted;
-  const [key, values] = readingOf(tovrik, run.name);
-  postMessage({ id, type: 'done', header, reading: { key, values }, timings: { convert } });
+  const [key, values] = readingOf(tovrik, run.name, run.width);
+  postMessage({ id, type: MESSAGE.done, header, reading: { key, values }, timings: { convert, parts: run.partsTime } });
 }
 
 // Feeds one slice, as many times as the module's input area needs.
@@ -184,47 +195,48 @@ async function feed(bytes, last) {
   return true;
 }
 
-function failInBrowser(id, reason, error) {
-  postMessage({ id, type: 'failed', reason, values: {}, browserMessage: String(error) });
-}
-
-async function handle(message) {
-  const { id } = message;
-  if (message.type === 'start') {
-    let tovrik;
-    try {
-      tovrik = await ready;
-    } catch (error) {
-      ready = createTovrik();
-      run = null;
-      failInBrowser(id, 'failOldBrowser', error);
-      return;
-    }
-    startRun(tovrik, id, message.name, message.size);
+async function start(message) {
+  let tovrik;
+  try {
+    tovrik = await ready;
+  } catch (error) {
+    postMessage({ id: message.id, type: MESSAGE.failed, reason: 'failOldBrowser', values: {}, browserMessage: String(error) });
     return;
   }
-  // Slices of a recording already finished, failed or given up are dropped.
-  if (!run || run.id !== id || run.done) return;
+  startRun(tovrik, message.id, message.name, message.size);
+}
+
+async function slice(message) {
+  // Slices of a recording already finished or failed are dropped.
+  if (!run || run.id !== message.id || run.over) return;
   run.sliceStarted = performance.now();
   const bytes = new Uint8Array(message.buffer);
   if (!run.head) run.head = bytes.slice(0, FORMAT_HEAD_BYTES);
-  let going;
-  try {
-    going = await feed(bytes, message.last);
-  } catch (error) {
-    run.done = true;
-    ready = createTovrik();  // a trapped module is not trusted again
-    failInBrowser(id, 'failStopped', error);
-    return;
-  }
+  const going = await feed(bytes, message.last);
   run.convert += performance.now() - run.sliceStarted;
-  if (going) postMessage({ id, type: 'took' });
-  else run.done = true;
+  if (going) postMessage({ id: run.id, type: MESSAGE.took });
+  else run.over = true;
+}
+
+// Anything thrown ends the conversion it belongs to; the page then replaces
+// this worker, so the next file starts afresh.
+function broke(id, error) {
+  if (run && run.id === id) run.over = true;
+  postMessage({ id, type: MESSAGE.failed, reason: 'failStopped', values: {}, browserMessage: String(error) });
 }
 
 let queue = Promise.resolve();
 onmessage = (event) => {
-  // A returned part buffer may be what the conversion under way waits for.
-  if (event.data.type === 'buffer') partReturned(event.data.buffer);
-  else queue = queue.then(() => handle(event.data));
+  const message = event.data;
+  // A part held may free the buffer the conversion under way waits for.
+  if (message.type === MESSAGE.held) {
+    partHeld(message.id, message.index);
+    return;
+  }
+  if (message.type === MESSAGE.remake) {
+    if (run && run.id === message.id && run.unheld.has(message.index)) sendPart(message.index);
+    return;
+  }
+  const handle = message.type === MESSAGE.start ? start : slice;
+  queue = queue.then(() => handle(message)).catch((error) => broke(message.id, error));
 };

@@ -9,13 +9,13 @@ TOVRIK_STRINGS.de = {
   intro: 'Wandelt die .rk- und .vrx-Dateien des Diktiergeräts in WAV-Dateien um, die sich überall abspielen lassen.',
   privacy: 'Alles geschieht auf diesem Gerät: Nichts wird hochgeladen, und die Seite funktioniert auch ohne Internetverbindung.',
   chooseHeading: 'Aufnahmen auswählen',
-  chooseHelp: 'Aus einem Ordner wird jede .rk- und .vrx-Datei umgewandelt, auch aus allen ' +
+  chooseHelp: 'Wenn Sie einen Ordner auswählen, wird jede .rk- und .vrx-Datei darin umgewandelt, auch in den ' +
     'Unterordnern. Lassen Sie jeder Datei den Namen, den das Diktiergerät ihr gegeben hat: Am Namen erkennt man, ' +
-    'ob die Datei Vorspul-Blöcke enthält.',
+    'ob die Datei Vorspul-Blöcke enthält, und eine umbenannte Datei wird womöglich als Rauschen abgespielt.',
   dropWords: 'Ziehen Sie Aufnahmen oder einen Ordner hierher, oder wählen Sie sie aus.',
   chooseFiles: 'Dateien auswählen…',
   chooseFolder: 'Ordner auswählen…',
-  folderNote: 'Der Browser fragt vielleicht, ob die Dateien des Ordners „hochgeladen“ werden sollen: Sie bleiben auf diesem Gerät, die Seite liest sie nur.',
+  folderNote: 'Der Browser fragt vielleicht, ob die Dateien des Ordners „hochgeladen“ werden sollen: Die Dateien bleiben auf diesem Gerät, die Seite liest sie nur.',
   resultsHeading: 'Umgewandelte Dateien',
   clearList: 'Liste leeren',
   footerCommandLine: 'Dieselbe Umwandlung gibt es auch für die Kommandozeile:',
@@ -28,11 +28,13 @@ TOVRIK_STRINGS.de = {
   readBlocks: 'Mit übersprungenen Vorspul-Blöcken gelesen, weil der Name nicht auf rk oder RK endet.',
   readEndsInRk: 'Als einfache Aufnahme ohne Vorspul-Blöcke gelesen, weil der Name auf {ending} endet.',
   readShortName: 'Als einfache Aufnahme ohne Vorspul-Blöcke gelesen, weil der Name höchstens drei Zeichen hat.',
+  readFiveBit: 'Ohne übersprungene Vorspul-Blöcke gelesen: In 5-Bit-Aufnahmen werden Vorspul-Blöcke nie übersprungen, ' +
+    'wie auch immer die Datei heißt; enthält sie welche, werden sie als Ton abgespielt.',
   commandLineSays: 'Die Kommandozeile meldet:',
   browserSays: 'Der Browser meldet:',
   convertingCount: { one: '{count} Datei wird umgewandelt.', other: '{count} Dateien werden umgewandelt.' },
   summaryConverted: '{count} umgewandelt',
-  summaryFailed: '{count} nicht umwandelbar',
+  summaryFailed: '{count} fehlgeschlagen',
   summaryToGo: '{count} ausstehend',
   summaryOthers: { one: '{count} weitere Datei war keine Aufnahme', other: '{count} weitere Dateien waren keine Aufnahmen' },
   listSeparator: ', ',
@@ -45,9 +47,9 @@ TOVRIK_STRINGS.de = {
   savedAs: 'Im Ordner gespeichert als {path}.',
   savedRenamed: 'Im Ordner gespeichert als {path}: Dort gab es schon eine Datei namens {name}; sie bleibt unverändert.',
   saveFailed: 'Diese WAV-Datei konnte nicht im Ordner gespeichert werden.',
-  failWavLimit: 'Diese Aufnahme enthält mehr Ton, als eine WAV-Datei fassen kann: Eine WAV-Datei endet bei {size}, ' +
+  failWavLimit: 'Diese Aufnahme enthält mehr Ton, als eine WAV-Datei fassen kann: Eine WAV-Datei fasst höchstens {size}, ' +
     'etwa {duration} Ton.',
-  failUnkept: 'Der Browser konnte die WAV-Datei nicht behalten: Auf diesem Gerät ist vielleicht zu wenig Arbeitsspeicher ' +
+  failUnkept: 'Dem Browser fehlte der Platz für die WAV-Datei: Auf diesem Gerät ist vielleicht zu wenig Arbeitsspeicher ' +
     'oder Speicherplatz frei. Schließen Sie andere Tabs oder schaffen Sie Platz, und wählen Sie die Datei dann erneut aus.',
   zipFailed: 'Der Browser konnte die ZIP-Datei nicht erstellen: Auf diesem Gerät ist vielleicht zu wenig Arbeitsspeicher ' +
     'oder Speicherplatz frei. Laden Sie die WAV-Dateien stattdessen einzeln herunter.',
@@ -56,9 +58,12 @@ TOVRIK_STRINGS.de = {
     'Diktiergeräte verwenden 3-, 4- oder 5-Bit-Codes.',
   failNotWidth: 'Das ist keine Datei eines Diktiergeräts: Das erste Byte ist {value} und damit keine Codebreite. ' +
     'Diktiergeräte verwenden 3-, 4- oder 5-Bit-Codes.',
-  failOtherFormat: 'Diese Datei hat schon das Format {format} und ist keine Datei eines Diktiergeräts: Sie lässt sich so abspielen, wie sie ist.',
+  failOtherFormat: 'Diese Datei hat schon das Format {format} und ist keine Datei eines Diktiergeräts: Die Datei lässt sich so abspielen, wie sie ist.',
   failZipArchive: 'Das ist ein ZIP-Archiv, keine Datei eines Diktiergeräts: Entpacken Sie es zuerst, und wählen Sie dann die Aufnahmen darin aus.',
   failUnreadable: 'Der Browser konnte diese Datei nicht lesen. Wenn sie verschoben oder geändert wurde, wählen Sie sie erneut aus.',
   failOldBrowser: 'Dieser Browser kann den Konverter nicht ausführen. Jeder Browser von 2023 oder neuer kann das: Bitte aktualisieren Sie ihn.',
   failStopped: 'Der Konverter wurde unerwartet beendet.',
+  tryAgain: 'Erneut versuchen',
+  waitingForStorage: 'Wird umgewandelt: {percent}. Der Browser schafft Platz für die WAV-Datei…',
+  failNoAnswer: 'Der Konverter antwortet nicht mehr.',
 };

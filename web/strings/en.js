@@ -11,8 +11,9 @@ TOVRIK_STRINGS.en = {
   intro: 'Turns the voice recorder\'s .rk and .vrx files into WAV files you can play anywhere.',
   privacy: 'Everything happens on this device: nothing is uploaded, and the page works offline.',
   chooseHeading: 'Choose recordings',
-  chooseHelp: 'In a folder, every .rk and .vrx file is converted, in all its subfolders. ' +
-    'Keep each file\'s name as the recorder gave it: the name tells whether the file holds fast-forward blocks.',
+  chooseHelp: 'When you choose a folder, every .rk and .vrx file in it is converted, subfolders included. ' +
+    'Keep each file\'s name as the recorder gave it: the name tells whether the file holds fast-forward blocks, ' +
+    'and a renamed file may play as noise.',
   dropWords: 'Drop recordings or a folder here, or choose them.',
   chooseFiles: 'Choose files…',
   chooseFolder: 'Choose a folder…',
@@ -29,6 +30,8 @@ TOVRIK_STRINGS.en = {
   readBlocks: 'Read with fast-forward blocks skipped, because its name does not end in rk or RK.',
   readEndsInRk: 'Read as a plain recording, without fast-forward blocks, because its name ends in {ending}.',
   readShortName: 'Read as a plain recording, without fast-forward blocks, because its name has three characters or fewer.',
+  readFiveBit: 'Read without skipping fast-forward blocks: in 5-bit recordings no block is ever skipped, ' +
+    'whatever the name, so any blocks the file holds play as sound.',
   commandLineSays: 'The command line says:',
   browserSays: 'The browser says:',
   convertingCount: { one: 'Converting {count} file.', other: 'Converting {count} files.' },
@@ -46,8 +49,8 @@ TOVRIK_STRINGS.en = {
   savedAs: 'Saved in the folder as {path}.',
   savedRenamed: 'Saved in the folder as {path}: a file named {name} was already there and is left as it was.',
   saveFailed: 'This WAV file could not be saved in the folder.',
-  failWavLimit: 'This recording holds more sound than one WAV file can: a WAV file stops at {size}, about {duration} of sound.',
-  failUnkept: 'The browser could not keep the WAV file: this device may be short of memory or disk space. ' +
+  failWavLimit: 'This recording holds more sound than one WAV file can: a WAV file can hold at most {size}, about {duration} of sound.',
+  failUnkept: 'The browser ran out of room for the WAV file: this device may be short of memory or disk space. ' +
     'Close other tabs or free some space, then choose the file again.',
   zipFailed: 'The browser could not make the ZIP file: this device may be short of memory or disk space. ' +
     'Download the WAV files one by one instead.',
@@ -59,4 +62,7 @@ TOVRIK_STRINGS.en = {
   failUnreadable: 'The browser could not read this file. If it was moved or changed, choose it again.',
   failOldBrowser: 'This browser cannot run the converter. Any browser from 2023 on can: please update it.',
   failStopped: 'The converter stopped unexpectedly.',
+  tryAgain: 'Try again',
+  waitingForStorage: 'Converting: {percent}. Waiting for the browser to make room for the WAV file…',
+  failNoAnswer: 'The converter stopped answering.',
 };

@@ -9,8 +9,9 @@ TOVRIK_STRINGS.es = {
   intro: 'Convierte los archivos .rk y .vrx de la grabadora de voz en archivos WAV que se pueden reproducir en cualquier parte.',
   privacy: 'Todo ocurre en este dispositivo: no se sube nada y la página funciona sin conexión.',
   chooseHeading: 'Elegir grabaciones',
-  chooseHelp: 'En una carpeta se convierten todos los archivos .rk y .vrx, también los de sus subcarpetas. ' +
-    'Conserva el nombre que la grabadora dio a cada archivo: el nombre indica si el archivo contiene bloques de avance rápido.',
+  chooseHelp: 'Si eliges una carpeta, se convierten todos los archivos .rk y .vrx que contiene, también los de sus ' +
+    'subcarpetas. Conserva el nombre que la grabadora dio a cada archivo: el nombre indica si el archivo contiene ' +
+    'bloques de avance rápido, y un archivo renombrado puede sonar como ruido.',
   dropWords: 'Arrastra aquí grabaciones o una carpeta, o elígelas.',
   chooseFiles: 'Elegir archivos…',
   chooseFolder: 'Elegir una carpeta…',
@@ -27,6 +28,8 @@ TOVRIK_STRINGS.es = {
   readBlocks: 'Leído saltando los bloques de avance rápido, porque su nombre no termina en rk ni en RK.',
   readEndsInRk: 'Leído como grabación simple, sin bloques de avance rápido, porque su nombre termina en {ending}.',
   readShortName: 'Leído como grabación simple, sin bloques de avance rápido, porque su nombre tiene tres caracteres o menos.',
+  readFiveBit: 'Leído sin saltar bloques de avance rápido: en las grabaciones de 5 bits nunca se salta ningún bloque, ' +
+    'sea cual sea el nombre, así que los bloques que contenga el archivo se reproducen como sonido.',
   commandLineSays: 'La línea de comandos dice:',
   browserSays: 'El navegador dice:',
   convertingCount: { one: 'Convirtiendo {count} archivo.', many: 'Convirtiendo {count} de archivos.', other: 'Convirtiendo {count} archivos.' },
@@ -56,9 +59,9 @@ TOVRIK_STRINGS.es = {
   savedAs: 'Guardado en la carpeta como {path}.',
   savedRenamed: 'Guardado en la carpeta como {path}: ya había un archivo llamado {name}, que se ha dejado tal cual.',
   saveFailed: 'No se pudo guardar este archivo WAV en la carpeta.',
-  failWavLimit: 'Esta grabación tiene más sonido del que cabe en un archivo WAV: un archivo WAV llega como máximo a {size}, ' +
+  failWavLimit: 'Esta grabación tiene más sonido del que cabe en un archivo WAV: un archivo WAV puede contener como máximo {size}, ' +
     'unas {duration} de sonido.',
-  failUnkept: 'El navegador no pudo guardar el archivo WAV: puede que a este dispositivo le falte memoria o espacio en disco. ' +
+  failUnkept: 'El navegador se quedó sin espacio para el archivo WAV: puede que a este dispositivo le falte memoria o espacio en disco. ' +
     'Cierra otras pestañas o libera espacio y vuelve a elegir el archivo.',
   zipFailed: 'El navegador no pudo crear el archivo ZIP: puede que a este dispositivo le falte memoria o espacio en disco. ' +
     'Descarga los archivos WAV uno a uno.',
@@ -72,4 +75,7 @@ TOVRIK_STRINGS.es = {
   failUnreadable: 'El navegador no pudo leer este archivo. Si se ha movido o cambiado, vuelve a elegirlo.',
   failOldBrowser: 'Este navegador no puede ejecutar el conversor. Cualquier navegador de 2023 o posterior sirve: actualízalo.',
   failStopped: 'El conversor se detuvo de forma inesperada.',
+  tryAgain: 'Reintentar',
+  waitingForStorage: 'Convirtiendo: {percent}. Esperando a que el navegador haga sitio para el archivo WAV…',
+  failNoAnswer: 'El conversor dejó de responder.',
 };

@@ -8,12 +8,12 @@ TOVRIK_STRINGS.fr = {
   direction: 'ltr',
   title: 'Tovrik\u00a0: fichiers de dictaphone en WAV',
   languageLabel: 'Langue',
-  intro: 'Transforme les fichiers .rk et .vrx du dictaphone en fichiers WAV lisibles partout.',
+  intro: 'Convertit les fichiers .rk et .vrx du dictaphone en fichiers WAV lisibles partout.',
   privacy: 'Tout se passe sur cet appareil\u00a0: rien n’est envoyé, et la page fonctionne sans connexion.',
   chooseHeading: 'Choisir des enregistrements',
-  chooseHelp: 'Pour un dossier, tous les fichiers .rk et .vrx sont convertis, sous-dossiers compris. ' +
-    'Gardez le nom que le dictaphone a donné à chaque fichier\u00a0: c’est le nom qui indique si le fichier ' +
-    'contient des blocs d’avance rapide.',
+  chooseHelp: 'Si vous choisissez un dossier, tous les fichiers .rk et .vrx qu’il contient sont convertis, ' +
+    'sous-dossiers compris. Gardez le nom que le dictaphone a donné à chaque fichier\u00a0: c’est le nom qui indique ' +
+    'si le fichier contient des blocs d’avance rapide, et un fichier renommé risque d’être lu comme du bruit.',
   dropWords: 'Déposez ici des enregistrements ou un dossier, ou choisissez-les.',
   chooseFiles: 'Choisir des fichiers…',
   chooseFolder: 'Choisir un dossier…',
@@ -30,6 +30,8 @@ TOVRIK_STRINGS.fr = {
   readBlocks: 'Lu en sautant les blocs d’avance rapide, car son nom ne se termine ni par rk ni par RK.',
   readEndsInRk: 'Lu comme un enregistrement simple, sans blocs d’avance rapide, car son nom se termine par {ending}.',
   readShortName: 'Lu comme un enregistrement simple, sans blocs d’avance rapide, car son nom compte trois caractères ou moins.',
+  readFiveBit: 'Lu sans sauter de blocs d’avance rapide\u00a0: dans les enregistrements sur 5\u00a0bits, aucun bloc ' +
+    'n’est jamais sauté, quel que soit le nom\u00a0; les blocs que le fichier contient éventuellement sont lus comme du son.',
   commandLineSays: 'La ligne de commande indique\u00a0:',
   browserSays: 'Le navigateur indique\u00a0:',
   convertingCount: {
@@ -58,18 +60,18 @@ TOVRIK_STRINGS.fr = {
     many: '{name} contient {count} de fichiers WAV.',
     other: '{name} contient {count} fichiers WAV.',
   },
-  saveAll: 'Tout enregistrer dans un dossier…',
+  saveAll: 'Tout sauvegarder dans un dossier…',
   savingInto: {
-    one: 'Enregistrement dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} enregistré.',
-    many: 'Enregistrement dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} enregistrés.',
-    other: 'Enregistrement dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} enregistrés.',
+    one: 'Sauvegarde en cours dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} fichier sauvegardé.',
+    many: 'Sauvegarde en cours dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} de fichiers sauvegardés.',
+    other: 'Sauvegarde en cours dans le dossier «\u00a0{folder}\u00a0»\u00a0: {count} fichiers sauvegardés.',
   },
-  savedAs: 'Enregistré dans le dossier sous le nom {path}.',
-  savedRenamed: 'Enregistré dans le dossier sous le nom {path}\u00a0: un fichier nommé {name} s’y trouvait déjà et reste tel quel.',
-  saveFailed: 'Ce fichier WAV n’a pas pu être enregistré dans le dossier.',
+  savedAs: 'Sauvegardé dans le dossier sous le nom {path}.',
+  savedRenamed: 'Sauvegardé dans le dossier sous le nom {path}\u00a0: un fichier nommé {name} s’y trouvait déjà et reste tel quel.',
+  saveFailed: 'Ce fichier WAV n’a pas pu être sauvegardé dans le dossier.',
   failWavLimit: 'Cet enregistrement contient plus de son qu’un fichier WAV ne peut en contenir\u00a0: un fichier WAV ' +
-    's’arrête à {size}, environ {duration} de son.',
-  failUnkept: 'Le navigateur n’a pas pu conserver le fichier WAV\u00a0: cet appareil manque peut-être de mémoire ou ' +
+    'peut contenir au plus {size}, soit environ {duration} de son.',
+  failUnkept: 'Le navigateur a manqué de place pour le fichier WAV\u00a0: cet appareil manque peut-être de mémoire ou ' +
     'd’espace disque. Fermez d’autres onglets ou libérez de la place, puis choisissez à nouveau le fichier.',
   zipFailed: 'Le navigateur n’a pas pu créer le fichier ZIP\u00a0: cet appareil manque peut-être de mémoire ou ' +
     'd’espace disque. Téléchargez plutôt les fichiers WAV un par un.',
@@ -84,4 +86,7 @@ TOVRIK_STRINGS.fr = {
   failOldBrowser: 'Ce navigateur ne peut pas faire fonctionner le convertisseur. Tout navigateur de 2023 ou plus récent ' +
     'le peut\u00a0: mettez-le à jour.',
   failStopped: 'Le convertisseur s’est arrêté de façon inattendue.',
+  tryAgain: 'Réessayer',
+  waitingForStorage: 'Conversion\u00a0: {percent}. Le navigateur fait de la place pour le fichier WAV…',
+  failNoAnswer: 'Le convertisseur ne répond plus.',
 };

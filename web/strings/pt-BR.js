@@ -9,8 +9,9 @@ TOVRIK_STRINGS['pt-BR'] = {
   intro: 'Converte os arquivos .rk e .vrx do gravador de voz em arquivos WAV que tocam em qualquer lugar.',
   privacy: 'Tudo acontece neste aparelho: nada é enviado, e a página funciona sem internet.',
   chooseHeading: 'Escolher gravações',
-  chooseHelp: 'Em uma pasta, todos os arquivos .rk e .vrx são convertidos, inclusive os das subpastas. ' +
-    'Mantenha o nome que o gravador deu a cada arquivo: é pelo nome que se sabe se o arquivo tem blocos de avanço rápido.',
+  chooseHelp: 'Ao escolher uma pasta, todos os arquivos .rk e .vrx dela são convertidos, inclusive os das subpastas. ' +
+    'Mantenha o nome que o gravador deu a cada arquivo: é pelo nome que se sabe se o arquivo tem blocos de avanço ' +
+    'rápido, e um arquivo renomeado pode tocar como ruído.',
   dropWords: 'Arraste gravações ou uma pasta para cá, ou escolha-as.',
   chooseFiles: 'Escolher arquivos…',
   chooseFolder: 'Escolher uma pasta…',
@@ -27,16 +28,14 @@ TOVRIK_STRINGS['pt-BR'] = {
   readBlocks: 'Lido pulando os blocos de avanço rápido, porque o nome não termina em rk nem em RK.',
   readEndsInRk: 'Lido como gravação simples, sem blocos de avanço rápido, porque o nome termina em {ending}.',
   readShortName: 'Lido como gravação simples, sem blocos de avanço rápido, porque o nome tem três caracteres ou menos.',
+  readFiveBit: 'Lido sem pular blocos de avanço rápido: em gravações de 5 bits nenhum bloco é pulado, ' +
+    'seja qual for o nome, então os blocos que o arquivo tiver são reproduzidos como som.',
   commandLineSays: 'A linha de comando diz:',
   browserSays: 'O navegador diz:',
   convertingCount: { one: 'Convertendo {count} arquivo.', many: 'Convertendo {count} de arquivos.', other: 'Convertendo {count} arquivos.' },
-  summaryConverted: { one: '{count} convertido', many: '{count} convertidos', other: '{count} convertidos' },
-  summaryFailed: {
-    one: '{count} não pôde ser convertido',
-    many: '{count} não puderam ser convertidos',
-    other: '{count} não puderam ser convertidos',
-  },
-  summaryToGo: { one: 'falta {count}', many: 'faltam {count}', other: 'faltam {count}' },
+  summaryConverted: 'convertidos: {count}',
+  summaryFailed: 'com falha: {count}',
+  summaryToGo: 'restantes: {count}',
   summaryOthers: {
     one: 'outro arquivo não era uma gravação',
     many: 'outros {count} de arquivos não eram gravações',
@@ -52,17 +51,13 @@ TOVRIK_STRINGS['pt-BR'] = {
     other: '{name} contém {count} arquivos WAV.',
   },
   saveAll: 'Salvar tudo em uma pasta…',
-  savingInto: {
-    one: 'Salvando na pasta “{folder}”: {count} salvo.',
-    many: 'Salvando na pasta “{folder}”: {count} salvos.',
-    other: 'Salvando na pasta “{folder}”: {count} salvos.',
-  },
+  savingInto: 'Salvando na pasta “{folder}” (salvos até agora: {count}).',
   savedAs: 'Salvo na pasta como {path}.',
   savedRenamed: 'Salvo na pasta como {path}: já havia um arquivo chamado {name}, que ficou como estava.',
   saveFailed: 'Não foi possível salvar este arquivo WAV na pasta.',
-  failWavLimit: 'Esta gravação tem mais som do que cabe em um arquivo WAV: um arquivo WAV vai no máximo até {size}, ' +
+  failWavLimit: 'Esta gravação tem mais som do que cabe em um arquivo WAV: um arquivo WAV comporta no máximo {size}, ' +
     'cerca de {duration} de som.',
-  failUnkept: 'O navegador não conseguiu guardar o arquivo WAV: pode faltar memória ou espaço em disco neste aparelho. ' +
+  failUnkept: 'O navegador ficou sem espaço para o arquivo WAV: pode faltar memória ou espaço em disco neste aparelho. ' +
     'Feche outras abas ou libere espaço e escolha o arquivo de novo.',
   zipFailed: 'O navegador não conseguiu criar o arquivo ZIP: pode faltar memória ou espaço em disco neste aparelho. ' +
     'Baixe os arquivos WAV um por um.',
@@ -76,4 +71,7 @@ TOVRIK_STRINGS['pt-BR'] = {
   failUnreadable: 'O navegador não conseguiu ler este arquivo. Se ele foi movido ou alterado, escolha-o de novo.',
   failOldBrowser: 'Este navegador não consegue executar o conversor. Qualquer navegador de 2023 em diante consegue: atualize-o.',
   failStopped: 'O conversor parou inesperadamente.',
+  tryAgain: 'Tentar de novo',
+  waitingForStorage: 'Convertendo: {percent}. Aguardando o navegador liberar espaço para o arquivo WAV…',
+  failNoAnswer: 'O conversor parou de responder.',
 };

@@ -1,0 +1,217 @@
+// One recording's conversion, from its first slice to its WAV or its
+// failure: convert(file, handlers) starts it and returns it; it owns the
+// slices it reads and the worker has not yet taken, the WAV's parts the
+// browser is yet to hold, its watchdog, and its end, which comes exactly
+// once, as handlers.done or handlers.failed, whatever breaks. A message of
+// the worker's names its conversion (protocol.js): one that comes after its
+// conversion has ended touches nothing.
+//
+// The worker: one at a time, started with the page so its module compiles
+// while the person chooses, and replaced after any failure other than the
+// converter's own refusal of a file, so the next file starts afresh.
+//
+// Tests set window.tovrikWorkerHook = { source(text), started(worker) },
+// both optional: source may change the worker's script, started is handed
+// each worker started after the hook was set. Only tests break the worker
+// on purpose; nothing else sets it.
+'use strict';
+
+// The page reads the recording, a slice at a time, and hands each slice's
+// bytes to the worker (transferred, not copied): a worker cannot be trusted
+// to read a File itself (WebKit refuses that to a worker started from a
+// blob: URL in a page opened from disk). While the worker decodes one slice
+// the page reads the next; at most SLICES_AHEAD wait for it.
+const SLICE_BYTES = 4 * 1024 * 1024;
+const SLICES_AHEAD = 2;
+// A worker that owes an answer (a slice it has not taken) and is silent
+// this long is taken for dead: stopped, hung or killed, it never says so.
+const WATCHDOG_MS = 10000;
+// A part the browser refuses is made again after STORAGE_RETRY_MS: in its
+// first seconds Chromium keeps only about 500 MiB of Blobs, until it has
+// measured its disk. A refusal that lasts STORAGE_PATIENCE_MS is final.
+const STORAGE_RETRY_MS = 500;
+const STORAGE_PATIENCE_MS = 60000;
+
+let converterWorker = startWorker();
+let conversionCount = 0;
+const underWay = new Map();  // id -> conversion; at most one
+
+function startWorker() {
+  const hook = window.tovrikWorkerHook;
+  let source = document.getElementById('worker-source').textContent;
+  if (hook && hook.source) source = hook.source(source);
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  const worker = new Worker(url);
+  URL.revokeObjectURL(url);
+  worker.hook = hook;
+  worker.onmessage = (event) => {
+    const conversion = underWay.get(event.data.id);
+    if (conversion && conversion.worker === worker) heard(conversion, event.data);
+  };
+  // A worker that dies (out of memory, say) takes only its current file.
+  worker.onerror = (event) => {
+    event.preventDefault();
+    const conversion = [...underWay.values()].find((c) => c.worker === worker);
+    dropWorker(worker);
+    if (conversion) fail(conversion, { reason: 'failStopped', browserMessage: event.message });
+  };
+  if (hook && hook.started) hook.started(worker);
+  return worker;
+}
+
+function dropWorker(worker) {
+  worker.terminate();
+  if (converterWorker === worker) converterWorker = null;
+}
+
+function workerForNext() {
+  if (converterWorker && converterWorker.hook !== window.tovrikWorkerHook) dropWorker(converterWorker);
+  if (!converterWorker) converterWorker = startWorker();
+  return converterWorker;
+}
+
+// handlers: progress(percent), waitingForStorage(waiting), done({ blob,
+// reading, timings }), failed({ reason, values, toolMessage, browserMessage }).
+function convert(file, handlers) {
+  const conversion = {
+    id: ++conversionCount, worker: workerForNext(), file, handlers, ended: false,
+    slicesOut: 0, sliceTaken: null, lastHeard: performance.now(),
+    parts: [], firstTried: [], partsUnheld: 0, waitingForStorage: false, doneMessage: null,
+  };
+  underWay.set(conversion.id, conversion);
+  conversion.watchdog = setInterval(() => watch(conversion), 1000);
+  conversion.worker.postMessage({ type: MESSAGE.start, id: conversion.id, name: file.name, size: file.size });
+  readSlices(conversion);
+  return conversion;
+}
+
+async function readSlices(conversion) {
+  const { file } = conversion;
+  let offset = 0;
+  do {
+    while (conversion.slicesOut >= SLICES_AHEAD && !conversion.ended) {
+      await new Promise((resolve) => { conversion.sliceTaken = resolve; });
+    }
+    if (conversion.ended) return;
+    const end = Math.min(file.size, offset + SLICE_BYTES);
+    let buffer;
+    try {
+      // An empty slice is never read, so a file that seems empty is read
+      // whole: Chromium gives a file gone since it was chosen size 0, and
+      // only reading it tells that from an empty file.
+      buffer = await (file.size === 0 ? file : file.slice(offset, end)).arrayBuffer();
+    } catch (error) {
+      fail(conversion, { reason: 'failUnreadable', browserMessage: String(error) });
+      return;
+    }
+    if (conversion.ended) return;
+    // A file cut short since it was chosen may read short, not fail.
+    if (buffer.byteLength !== end - offset) {
+      fail(conversion, { reason: 'failUnreadable', browserMessage: `${offset + buffer.byteLength} bytes read of ${file.size}` });
+      return;
+    }
+    if (conversion.slicesOut === 0) conversion.lastHeard = performance.now();
+    conversion.slicesOut++;
+    conversion.worker.postMessage({ type: MESSAGE.slice, id: conversion.id, buffer, last: end === file.size }, [buffer]);
+    offset = end;
+  } while (offset < file.size);
+}
+
+function heard(conversion, message) {
+  conversion.lastHeard = performance.now();
+  if (message.type === MESSAGE.took) {
+    conversion.slicesOut--;
+    wakeReader(conversion);
+  } else if (message.type === MESSAGE.progress) {
+    conversion.handlers.progress(Math.min(100, message.percent));
+  } else if (message.type === MESSAGE.part) {
+    keepPart(conversion, message.index, message.blob);
+  } else if (message.type === MESSAGE.done) {
+    conversion.slicesOut = 0;
+    conversion.doneMessage = message;
+    finishOnceHeld(conversion);
+  } else if (message.type === MESSAGE.failed) {
+    fail(conversion, message);
+  }
+}
+
+function wakeReader(conversion) {
+  if (conversion.sliceTaken) conversion.sliceTaken();
+  conversion.sliceTaken = null;
+}
+
+// Only a worker that owes an answer can be late: not while the page reads
+// a slice, nor while the browser takes in the parts that the worker waits
+// for.
+function watch(conversion) {
+  const now = performance.now();
+  if (conversion.doneMessage || conversion.slicesOut === 0 || conversion.partsUnheld > 0) {
+    conversion.lastHeard = now;
+  } else if (now - conversion.lastHeard > WATCHDOG_MS) {
+    fail(conversion, { reason: 'failNoAnswer' });
+  }
+}
+
+// A part of the WAV's samples, a Blob the worker made. The browser takes
+// each part in on its own time; reading the part's last byte waits for
+// that. Only then may the worker reuse its buffer, and it has a few: so a
+// browser slow to store parts slows the conversion instead of being flooded
+// (Chromium breaks parts past 500 MiB in its first seconds). A refused part
+// is asked for again from the buffer the worker still keeps.
+function keepPart(conversion, index, part) {
+  if (conversion.parts[index] === undefined) {
+    conversion.partsUnheld++;
+    conversion.firstTried[index] = performance.now();
+  }
+  conversion.parts[index] = part;
+  part.slice(part.size - 1).arrayBuffer().then(() => {
+    if (conversion.ended) return;
+    conversion.partsUnheld--;
+    conversion.worker.postMessage({ type: MESSAGE.held, id: conversion.id, index });
+    if (conversion.waitingForStorage && conversion.partsUnheld === 0) {
+      conversion.waitingForStorage = false;
+      conversion.handlers.waitingForStorage(false);
+    }
+    finishOnceHeld(conversion);
+  }, (error) => {
+    if (conversion.ended) return;
+    if (performance.now() - conversion.firstTried[index] > STORAGE_PATIENCE_MS) {
+      fail(conversion, { reason: 'failUnkept', browserMessage: String(error) });
+      return;
+    }
+    if (!conversion.waitingForStorage) {
+      conversion.waitingForStorage = true;
+      conversion.handlers.waitingForStorage(true);
+    }
+    setTimeout(() => {
+      if (!conversion.ended) conversion.worker.postMessage({ type: MESSAGE.remake, id: conversion.id, index });
+    }, STORAGE_RETRY_MS);
+  });
+}
+
+// The WAV is offered only once the browser holds every part of it.
+function finishOnceHeld(conversion) {
+  const message = conversion.doneMessage;
+  if (!message || conversion.partsUnheld > 0 || conversion.ended) return;
+  const blob = new Blob([message.header, ...conversion.parts], { type: 'audio/wav' });
+  end(conversion);
+  conversion.handlers.done({ blob, reading: message.reading, timings: message.timings });
+}
+
+// message: { reason, values, toolMessage, browserMessage }. Anything but
+// the converter's own refusal leaves the worker in doubt: it is replaced.
+function fail(conversion, message) {
+  if (conversion.ended) return;
+  end(conversion);
+  if (!message.toolMessage) dropWorker(conversion.worker);
+  const { reason, values = {}, toolMessage, browserMessage } = message;
+  conversion.handlers.failed({ reason, values, toolMessage, browserMessage });
+}
+
+function end(conversion) {
+  conversion.ended = true;
+  clearInterval(conversion.watchdog);
+  underWay.delete(conversion.id);
+  conversion.parts = [];
+  wakeReader(conversion);
+}

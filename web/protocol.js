@@ -1,0 +1,35 @@
+// The messages between the page (conversion.js) and the worker (worker.js),
+// written once for both. Every message names the conversion it belongs to
+// by id, so a late answer about one conversion can never touch another.
+//
+// Page to worker:
+//   start  { id, name, size }: a recording to convert, by its own file name
+//          (which the FF/REV rule reads) and its size in bytes;
+//   slice  { id, buffer, last }: its bytes, in order, last with the final ones;
+//   held   { id, index }: the browser holds that part; its buffer may go round;
+//   remake { id, index }: the browser refused that part; make it again.
+// Worker to page:
+//   took     { id }: a slice's bytes are taken (the page may send another);
+//   progress { id, percent };
+//   part     { id, index, blob }: a part of the WAV's samples, in order (or
+//            made again, under the same index);
+//   done     { id, header, reading: { key, values }, timings }: the WAV's
+//            44-byte header and how the name rule read the file;
+//   failed   { id, reason, values, toolMessage | browserMessage }: the key
+//            of the page's plain words and the values that fill them in, and
+//            the command line's own words (the converter refused the file) or
+//            the browser's (it broke). The worker does not know the person's
+//            language; the page does.
+'use strict';
+
+const MESSAGE = Object.freeze({
+  start: 'start',
+  slice: 'slice',
+  held: 'held',
+  remake: 'remake',
+  took: 'took',
+  progress: 'progress',
+  part: 'part',
+  done: 'done',
+  failed: 'failed',
+});
