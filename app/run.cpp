@@ -1,10 +1,12 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "adpcm/kernels.h"
 #include "app/console.h"
@@ -175,11 +177,14 @@ int convert(Run& run) {
 bool chooseKernel() {
     const char* name = std::getenv("TOVRIK_KERNEL");
     if (name == nullptr || *name == '\0') return true;
-    for (DecoderKernel kernel : kDecoderKernels) {
-        if (std::strcmp(name, kernelName(kernel)) == 0 && kernelSupported(kernel)) {
-            useKernel(kernel);
-            return true;
-        }
+    const DecoderKernel* named = std::find_if(std::begin(kDecoderKernels), std::end(kDecoderKernels),
+                                              [name](DecoderKernel kernel) {
+                                                  return std::strcmp(name, kernelName(kernel)) == 0 &&
+                                                         kernelSupported(kernel);
+                                              });
+    if (named != std::end(kDecoderKernels)) {
+        useKernel(*named);
+        return true;
     }
     std::fprintf(stderr, kKernelRefusal, name);
     for (DecoderKernel kernel : kDecoderKernels) {
