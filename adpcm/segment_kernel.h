@@ -83,17 +83,17 @@
 namespace tovrik {
 namespace {
 
-constexpr int kIndexOffset = 127 - (kStepCount - 1);  // index 0..88 kept as 39..127
-constexpr uint16_t kPredictorOffset = 0x8000;          // predictor kept as predictor + 32768
+inline constexpr int kIndexOffset = 127 - (kStepCount - 1);  // index 0..88 kept as 39..127
+inline constexpr uint16_t kPredictorOffset = 0x8000;          // predictor kept as predictor + 32768
 static_assert(kIndexOffset + kStepCount == 128, "the offset index fills a signed byte");
-constexpr size_t kMaxSegmentFrames = 32;
-constexpr size_t kMaxSegmentCodes = kMaxSegmentFrames * kSamplesPerFrame;
-constexpr int kFrameLoad = 16;  // bytes read at each frame
-constexpr size_t kMinSegmentFrames = 5;
+inline constexpr size_t kMaxSegmentFrames = 32;
+inline constexpr size_t kMaxSegmentCodes = kMaxSegmentFrames * kSamplesPerFrame;
+inline constexpr int kFrameLoad = 16;  // bytes read at each frame
+inline constexpr size_t kMinSegmentFrames = 5;
 // Frames whose 16-byte load would pass the block's end: only the last
 // segment's, as segments are at least this long.
 template <int W>
-constexpr size_t kFramesNearEnd = (kFrameLoad + W - 1) / W - 1;
+inline constexpr size_t kFramesNearEnd = (kFrameLoad + W - 1) / W - 1;
 static_assert(kFramesNearEnd<3> <= kMinSegmentFrames, "only the last segment's frames lie near the end");
 
 struct alignas(16) Pattern {
@@ -106,8 +106,8 @@ struct alignas(16) Pattern {
 // the code alone in its 16-bit lane.
 constexpr Pattern codeWindows(int width) {
     Pattern p{};
-    for (int k = 0; k < kSamplesPerFrame; ++k) {
-        int first = width * k / 8;
+    for (size_t k = 0; k < kSamplesPerFrame; ++k) {
+        int first = width * static_cast<int>(k) / 8;
         p.b[2 * k] = static_cast<uint8_t>(first + 1);
         p.b[2 * k + 1] = static_cast<uint8_t>(first);
     }
@@ -115,8 +115,8 @@ constexpr Pattern codeWindows(int width) {
 }
 constexpr Pattern codeLifts(int width) {
     Pattern p{};
-    for (int k = 0; k < kSamplesPerFrame; ++k) {
-        int lift = 1 << (width * k % 8);  // little-endian 16-bit lanes
+    for (size_t k = 0; k < kSamplesPerFrame; ++k) {
+        int lift = 1 << (width * static_cast<int>(k) % 8);  // little-endian 16-bit lanes
         p.b[2 * k] = static_cast<uint8_t>(lift);
         p.b[2 * k + 1] = static_cast<uint8_t>(lift >> 8);
     }
@@ -133,7 +133,7 @@ constexpr Pattern indexMoves(int width) {
 struct WidthPatterns {
     Pattern windows, lifts, moves;
 };
-constexpr WidthPatterns kWidthPatterns[3] = {{codeWindows(3), codeLifts(3), indexMoves(3)},
+inline constexpr WidthPatterns kWidthPatterns[3] = {{codeWindows(3), codeLifts(3), indexMoves(3)},
                                              {codeWindows(4), codeLifts(4), indexMoves(4)},
                                              {codeWindows(5), codeLifts(5), indexMoves(5)}};
 
@@ -150,13 +150,13 @@ constexpr StepBytes stepBytes() {
     }
     return bytes;
 }
-constexpr StepBytes kStepBytes = stepBytes();
+inline constexpr StepBytes kStepBytes = stepBytes();
 
 // The steps looked up 16 at a time, for instruction sets whose byte
 // look-up has 16 entries (the layer's lookup16Zeroing: entry i for a byte
 // i below 16, else 0): the offset indices 39..127 lie in chunks 2..7 of 16.
-constexpr int kFirstStepChunk = kIndexOffset / 16;
-constexpr int kStepChunks = 8 - kFirstStepChunk;
+inline constexpr int kFirstStepChunk = kIndexOffset / 16;
+inline constexpr int kStepChunks = 8 - kFirstStepChunk;
 constexpr Pattern stepChunk(const uint8_t (&bytes)[128], int chunk) {
     Pattern p{};
     for (int i = 0; i < 16; ++i) p.b[i] = bytes[16 * chunk + i];
