@@ -15,6 +15,14 @@
 namespace tovrik {
 namespace {
 
+// The value as it is, but out of the compiler's sight: LLVM would turn a
+// vector constant made once per block back into a constant at every use,
+// which V8 then builds anew each time, a few instructions apiece.
+inline v128_t opaque(v128_t value) {
+    __asm__("" : "+r"(value));
+    return value;
+}
+
 struct Simd128 {
     static constexpr int kLanes = 16;
     using Vec = v128_t;
@@ -23,9 +31,9 @@ struct Simd128 {
     static void store(void* at, Vec v) { wasm_v128_store(at, v); }
     static Vec loadQuarters(const uint8_t* const at[1]) { return wasm_v128_load(at[0]); }
     static void storeQuarter(int16_t* at, Vec v, size_t) { wasm_v128_store(at, v); }
-    static Vec broadcast(const Pattern& p) { return wasm_v128_load(p.b); }
-    static Vec splat8(int value) { return wasm_i8x16_splat(static_cast<int8_t>(value)); }
-    static Vec splat16(int value) { return wasm_i16x8_splat(static_cast<int16_t>(value)); }
+    static Vec broadcast(const Pattern& p) { return opaque(wasm_v128_load(p.b)); }
+    static Vec splat8(int value) { return opaque(wasm_i8x16_splat(static_cast<int8_t>(value))); }
+    static Vec splat16(int value) { return opaque(wasm_i16x8_splat(static_cast<int16_t>(value))); }
 
     static Vec add8(Vec a, Vec b) { return wasm_i8x16_add(a, b); }
     static Vec sub8(Vec a, Vec b) { return wasm_i8x16_sub(a, b); }
