@@ -1,6 +1,8 @@
 // The built binary, run as a user would run it, on small files made here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,26 +123,42 @@ TEST(Cli, ConvertsEveryWidthAndLength) {
 // decoder gives; any other name (unknown, in another case, or a kernel
 // this build or processor lacks) is refused before anything is opened,
 // naming the kernels that would run, and the output path keeps what it
-// held. The kernels this test's own process can run are the binary's.
+// held. The kernels this test's own process can run are the binary's,
+// unless a wrapper runs the binary on a processor of its own (valgrind's
+// has no AVX-512): then the binary's list is what that processor runs.
 TEST(Cli, KernelChosenByTheEnvironment) {
     TempDir dir;
     Bytes data = randomBytes(4 * 10007, 23);  // long enough for every kernel's segments, with a tail
     writeFile(dir.path("in.rk"), recorder(4, data));
     Bytes expected = wavFile(referenceSamples(4, data));
-    std::string runnable;
+    std::string ownRunnable;
+    for (DecoderKernel kernel : kDecoderKernels) {
+        if (kernelSupported(kernel)) ownRunnable += std::string(" ") + kernelName(kernel);
+    }
+    RunOptions probeOptions;
+    probeOptions.environment = {"TOVRIK_KERNEL=nosuch"};
+    RunResult probe = runBinary({dir.path("in.rk"), dir.path("probe.wav")}, probeOptions);
+    const std::string lead = "Tovrik: TOVRIK_KERNEL=nosuch is no kernel this machine can run; it runs:";
+    ASSERT_EQ(probe.err.compare(0, lead.size(), lead), 0) << probe.err;
+    ASSERT_EQ(probe.err.back(), '\n');
+    std::string runnable = probe.err.substr(lead.size(), probe.err.size() - lead.size() - 1);
+    if (std::getenv("TOVRIK_TEST_WRAPPER") == nullptr) {
+        EXPECT_EQ(runnable, ownRunnable);
+    }
+    EXPECT_EQ(runnable.rfind(" portable", 0), 0u) << runnable;
+
     std::vector<std::string> refused = {"nosuch", "AVX2", "portable "};
     for (DecoderKernel kernel : kDecoderKernels) {
-        if (kernelSupported(kernel)) {
-            runnable += std::string(" ") + kernelName(kernel);
-        } else {
-            refused.push_back(kernelName(kernel));
+        std::string name = kernelName(kernel);
+        bool listed = (runnable + " ").find(" " + name + " ") != std::string::npos;
+        if (!listed) {
+            refused.push_back(name);
+            continue;
         }
-    }
-    for (DecoderKernel kernel : kDecoderKernels) {
-        if (!kernelSupported(kernel)) continue;
-        SCOPED_TRACE(kernelName(kernel));
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(kernelSupported(kernel));
         RunOptions options;
-        options.environment = {std::string("TOVRIK_KERNEL=") + kernelName(kernel)};
+        options.environment = {"TOVRIK_KERNEL=" + name};
         RunResult r = runBinary({dir.path("in.rk"), dir.path("out.wav")}, options);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
