@@ -1,6 +1,6 @@
 // The processor check behind the choice of decoder kernel. CPUID says what
 // the processor has; XGETBV says whether the system saves the registers on a
-// context switch (without that, AVX-512 instructions fault).
+// context switch (without that, AVX and AVX-512 instructions fault).
 #include "adpcm/kernels.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -35,6 +35,16 @@ bool bit(unsigned value, int n) { return ((value >> n) & 1U) != 0; }
 
 }  // namespace
 
+bool processorRunsAvx2() {
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    CpuidResult basic = cpuid(1, 0);
+    if (!bit(basic.ecx, 27) || !bit(basic.ecx, 28)) return false;  // OSXSAVE, AVX
+    // XCR0 bits 1 and 2: the SSE and AVX (upper YMM) state.
+    constexpr unsigned long long kYmmState = 0x6;
+    if ((extendedStateEnabled() & kYmmState) != kYmmState) return false;
+    return bit(cpuid(7, 0).ebx, 5);  // AVX2
+}
+
 bool processorRunsAvx512Vbmi() {
     if (__get_cpuid_max(0, nullptr) < 7) return false;
     if (!bit(cpuid(1, 0).ecx, 27)) return false;  // OSXSAVE: XGETBV may be used
@@ -46,6 +56,7 @@ bool processorRunsAvx512Vbmi() {
     return bit(features.ebx, 16) && bit(features.ebx, 30) && bit(features.ecx, 1);  // F, BW, VBMI
 }
 #else
+bool processorRunsAvx2() { return false; }
 bool processorRunsAvx512Vbmi() { return false; }
 #endif
 

@@ -11,18 +11,20 @@
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(TOVRIK_PORTABLE_DECODER)
 #define TOVRIK_SSE2_KERNEL 1
 #endif
-// The AVX-512 kernel is compiled for its target by function attributes,
-// which GCC and Clang understand; the rest of the build keeps its flags.
-// It hands calls too short for its segments to the SSE2 kernel, so it is
-// compiled only where that one is.
-#if defined(TOVRIK_SSE2_KERNEL) && defined(__x86_64__) && \
-    ((defined(__clang__) && __clang_major__ >= 8) || (!defined(__clang__) && defined(__GNUC__) && __GNUC__ >= 8))
+// The vector kernels (segment_kernel.h) each have a file of their own,
+// built with their instruction set's compiler flags (CMakeLists.txt), and
+// decode their short calls and last frames with their own copy of the
+// frame-by-frame decoder. AVX2 and AVX-512 on x86-64 with GCC or Clang,
+// chosen at run time by what the processor has; NEON on 64-bit ARM, where
+// every processor has it; SIMD128 in WebAssembly built with it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(TOVRIK_PORTABLE_DECODER)
+#define TOVRIK_AVX2_KERNEL 1
 #define TOVRIK_AVX512_KERNEL 1
 #endif
-// The WebAssembly kernel needs 128-bit SIMD, and hands calls too short for
-// its 16 segments (and a call's last frames short of 16) to the SSE2
-// kernel, so it is compiled only where that one is.
-#if defined(TOVRIK_SSE2_KERNEL) && defined(__wasm_simd128__)
+#if defined(__aarch64__) && !defined(TOVRIK_PORTABLE_DECODER)
+#define TOVRIK_NEON_KERNEL 1
+#endif
+#if defined(__wasm_simd128__) && !defined(TOVRIK_PORTABLE_DECODER)
 #define TOVRIK_SIMD128_KERNEL 1
 #endif
 
@@ -34,11 +36,13 @@ using FramesDecoder = void (*)(int codeWidth, const uint8_t* frames, size_t fram
 enum class DecoderKernel {
     Portable,  // plain C++: clamps with compares
     Sse2,      // the same scheme, the predictor in a 16-bit vector lane (saturating adds)
+    Avx2,      // segments decoded side by side in 32 lanes (AVX2)
     Avx512,    // segments decoded side by side in 64 lanes (AVX-512 F, BW and VBMI)
+    Neon,      // segments decoded side by side in 16 lanes (64-bit ARM's NEON)
     Simd128,   // segments decoded side by side in 16 lanes (WebAssembly's 128-bit SIMD)
 };
-constexpr DecoderKernel kDecoderKernels[] = {DecoderKernel::Portable, DecoderKernel::Sse2, DecoderKernel::Avx512,
-                                             DecoderKernel::Simd128};
+constexpr DecoderKernel kDecoderKernels[] = {DecoderKernel::Portable, DecoderKernel::Sse2, DecoderKernel::Avx2,
+                                             DecoderKernel::Avx512,   DecoderKernel::Neon, DecoderKernel::Simd128};
 
 const char* kernelName(DecoderKernel kernel);
 // Compiled into this build and runnable on this processor.
@@ -49,6 +53,9 @@ DecoderKernel bestKernel();
 // on (an unsupported one is ignored). For tests and benchmarks.
 void useKernel(DecoderKernel kernel);
 
+// The processor has AVX2 (and AVX), and the system saves the YMM
+// registers (cpu_features.cpp).
+bool processorRunsAvx2();
 // The processor has AVX-512 F, BW and VBMI, and the system saves the ZMM
 // and mask registers (cpu_features.cpp).
 bool processorRunsAvx512Vbmi();
@@ -59,9 +66,17 @@ void decodeFramesPortable(int codeWidth, const uint8_t* frames, size_t frameCoun
 void decodeFramesSse2(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
                       AdpcmState& state);
 #endif
+#ifdef TOVRIK_AVX2_KERNEL
+void decodeFramesAvx2(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
+                      AdpcmState& state);
+#endif
 #ifdef TOVRIK_AVX512_KERNEL
 void decodeFramesAvx512(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
                         AdpcmState& state);
+#endif
+#ifdef TOVRIK_NEON_KERNEL
+void decodeFramesNeon(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,
+                      AdpcmState& state);
 #endif
 #ifdef TOVRIK_SIMD128_KERNEL
 void decodeFramesSimd128(int codeWidth, const uint8_t* frames, size_t frameCount, int16_t* samples,

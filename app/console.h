@@ -21,6 +21,10 @@ constexpr const char* kSameFileError =
 // The output path, then the length and text of the input's path: its stem.
 constexpr const char* kRecordingOutputError =
     "Tovrik: %s is a recording; it was not replaced (the output must be a new name, such as %.*s.wav)\n";
+// TOVRIK_KERNEL's value; then the names of the kernels this machine runs
+// follow, each after a space, and the line ends.
+constexpr const char* kKernelRefusal =
+    "Tovrik: TOVRIK_KERNEL=%s is no kernel this machine can run; it runs:";
 constexpr const char* kTooLongError =
     "Tovrik: the recording is too long for one WAV file (4 GiB); conversion stopped\n";
 

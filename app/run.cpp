@@ -1,10 +1,14 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
+#include "adpcm/kernels.h"
 #include "app/console.h"
 #include "app/console_window.h"
 #include "app/output_file.h"
@@ -165,11 +169,37 @@ int convert(Run& run) {
     return convertFrames(run);
 }
 
+// TOVRIK_KERNEL, when set and not empty, names the decoder kernel to run
+// instead of the best one: a way round a processor or virtual machine
+// fault, and a way to time each kernel's whole run. A name this build does
+// not have, or this processor cannot run, is refused before anything is
+// opened.
+bool chooseKernel() {
+    const char* name = std::getenv("TOVRIK_KERNEL");
+    if (name == nullptr || *name == '\0') return true;
+    const DecoderKernel* named = std::find_if(std::begin(kDecoderKernels), std::end(kDecoderKernels),
+                                              [name](DecoderKernel kernel) {
+                                                  return std::strcmp(name, kernelName(kernel)) == 0 &&
+                                                         kernelSupported(kernel);
+                                              });
+    if (named != std::end(kDecoderKernels)) {
+        useKernel(*named);
+        return true;
+    }
+    std::fprintf(stderr, kKernelRefusal, name);
+    for (DecoderKernel kernel : kDecoderKernels) {
+        if (kernelSupported(kernel)) std::fprintf(stderr, " %s", kernelName(kernel));
+    }
+    std::fputc('\n', stderr);
+    return false;
+}
+
 }  // namespace
 
 int runTovrik(int argc, const char* const* argv) {
     prepareConsole();
     printBanner();
+    if (!chooseKernel()) return 1;
     if (argc != 3) {
         std::fputs(kUsageLine, stdout);
         return 1;

@@ -7,6 +7,9 @@
 # median ratios and times, Tovrik's peak RSS, and the 3- and 5-bit cost per
 # output byte against the 4-bit one.
 #   bash bench/compare.sh            (needs ffmpeg and /usr/bin/time)
+# Tovrik runs the kernel TOVRIK_KERNEL names, if set, as the command line
+# always does: TOVRIK_KERNEL=avx2 bash bench/compare.sh times the AVX2
+# kernel's whole runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-bench
@@ -42,7 +45,8 @@ make_input 4 "$work/in4.rk"
 tail -c +513 "$work/in4.rk" >"$work/frames.raw"
 wav_bytes=$((44 + size * 4))
 
-tovrik "$work/in4.rk" >/dev/null
+echo "Tovrik's kernel: ${TOVRIK_KERNEL:-the fastest this processor runs}"
+tovrik "$work/in4.rk" >/dev/null || { echo "Tovrik refused to run (TOVRIK_KERNEL?)" >&2; exit 1; }
 ffmpeg_run
 if cmp -s <(tail -c +45 "$work/out.wav") "$work/ffmpeg.raw"; then
   echo "ffmpeg's samples equal Tovrik's, byte for byte ($((size * 4)) bytes)"

@@ -9,6 +9,7 @@
 # the child of every fork().
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(TOVRIK_TRIPLE i686-linux-gnu)
+set(TOVRIK_DEB_ARCH i386)
 set(TOVRIK_I686_LOADER /usr/${TOVRIK_TRIPLE}/lib/ld-linux.so.2)
 execute_process(COMMAND ${TOVRIK_I686_LOADER} --version RESULT_VARIABLE kernel_runs_i686 OUTPUT_QUIET ERROR_QUIET)
 set(TOVRIK_EMULATOR ${TOVRIK_I686_LOADER} --library-path /usr/${TOVRIK_TRIPLE}/lib)

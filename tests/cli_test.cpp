@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "adpcm/kernels.h"
 #include "tests/support.h"
 
 namespace tovrik::test {
@@ -116,6 +117,53 @@ TEST(Cli, ConvertsEveryWidthAndLength) {
     }
 }
 
+// TOVRIK_KERNEL: every kernel this machine runs gives the WAV the plain
+// decoder gives; any other name (unknown, in another case, or a kernel
+// this build or processor lacks) is refused before anything is opened,
+// naming the kernels that would run, and the output path keeps what it
+// held. The kernels this test's own process can run are the binary's.
+TEST(Cli, KernelChosenByTheEnvironment) {
+    TempDir dir;
+    Bytes data = randomBytes(4 * 10007, 23);  // long enough for every kernel's segments, with a tail
+    writeFile(dir.path("in.rk"), recorder(4, data));
+    Bytes expected = wavFile(referenceSamples(4, data));
+    std::string runnable;
+    std::vector<std::string> refused = {"nosuch", "AVX2", "portable "};
+    for (DecoderKernel kernel : kDecoderKernels) {
+        if (kernelSupported(kernel)) {
+            runnable += std::string(" ") + kernelName(kernel);
+        } else {
+            refused.push_back(kernelName(kernel));
+        }
+    }
+    for (DecoderKernel kernel : kDecoderKernels) {
+        if (!kernelSupported(kernel)) continue;
+        SCOPED_TRACE(kernelName(kernel));
+        RunOptions options;
+        options.environment = {std::string("TOVRIK_KERNEL=") + kernelName(kernel)};
+        RunResult r = runBinary({dir.path("in.rk"), dir.path("out.wav")}, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(readFile(dir.path("out.wav")) == expected);
+    }
+    writeFile(dir.path("kept.wav"), kPrecious);
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        RunOptions options;
+        options.environment = {"TOVRIK_KERNEL=" + name};
+        for (const char* output : {"new.wav", "kept.wav"}) {
+            RunResult r = runBinary({dir.path("in.rk"), dir.path(output)}, options);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, banner());
+            EXPECT_EQ(r.err, "Tovrik: TOVRIK_KERNEL=" + name + " is no kernel this machine can run; it runs:" +
+                                 runnable + "\n");
+        }
+        EXPECT_FALSE(fileExists(dir.path("new.wav")));
+        EXPECT_EQ(readFile(dir.path("kept.wav")), kPrecious);
+        EXPECT_TRUE(partialFilesIn(dir.path("")).empty());
+    }
+}
+
 // Under wine the paths are given the Windows way, drive letter and
 // backslashes; everywhere with a blank in a folder's name.
 TEST(Cli, PathsWithBlanksAndBackslashes) {
@@ -174,16 +222,6 @@ TEST(Cli, ReportsNamesInAnyScriptReadably) {
     EXPECT_EQ(r.err.rfind("output file " + nativePath(output) + ": ", 0), 0u) << r.err;
 }
 
-TEST(Cli, PartialOnlyFrameUsesZeroTail) {
-    TempDir dir;
-    writeFile(dir.path("in.rk"), recorder(4, {0x77, 0x88}));
-    ASSERT_EQ(runBinary({dir.path("in.rk"), dir.path("a.wav")}).status, 0);
-    writeFile(dir.path("in.rk"), recorder(4, {0x77, 0x88, 0x00, 0x00}));
-    ASSERT_EQ(runBinary({dir.path("in.rk"), dir.path("b.wav")}).status, 0);
-    EXPECT_EQ(readFile(dir.path("a.wav")), readFile(dir.path("b.wav")));
-    EXPECT_EQ(readFile(dir.path("a.wav")).size(), 60u);
-}
-
 TEST(Cli, RefusesToWriteOverItsInput) {
     TempDir dir;
     Bytes input = recorder(4, randomBytes(400, 1));
@@ -224,43 +262,29 @@ TEST(Cli, UnusableFilesAreReportedWithTheSystemsReason) {
     }
 }
 
-// Real write failures: the child gets a file-size limit, so the write that
-// crosses it fails with EFBIG wherever it falls.
+// Real write failures on devices; the file-size limits at each stage are
+// among the failures of Faults.AFailureAtAnyStageLeavesTheFolderAsItWas.
 TEST(Cli, EveryWriteFailureIsReported) {
     TempDir dir;
-    const size_t frames = 3 * 4096 + 500;  // three full buffers and a partial one
-    writeFile(dir.path("big.rk"), recorder(4, randomBytes(frames * 4, 3)));
+    writeFile(dir.path("big.rk"), recorder(4, randomBytes((3 * 4096 + 500) * 4, 3)));
     writeFile(dir.path("tiny.rk"), recorder(4, randomBytes(4, 3)));
-    struct Case {
-        const char* what;
+    const struct {
         const char* input;
-        long long limit;
-    };
-    const Case cases[] = {
-        {"header of a one-frame file", "tiny.rk", 0},
-        {"header and first full buffer", "big.rk", 20},
-        {"second full buffer", "big.rk", 44 + 65536 + 10},
-        {"last partial buffer", "big.rk", 44 + 3 * 65536 + 100},
-        {"last byte of the samples", "big.rk", 44 + static_cast<long long>(frames) * 16 - 1},
+        const char* output;
+        const char* err;
+    } cases[] = {
+        {"big.rk", "/dev/full", "Write Error!!: No space left on device\n"},
+        // The child's standard output is a pipe: the samples go through, but
+        // the sizes cannot be filled in, and the run must not call that success.
+        {"tiny.rk", "/dev/stdout", "Write Error!!: Illegal seek\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunOptions options;
-        options.fileSizeLimit = c.limit;
-        RunResult r = runBinary({dir.path(c.input), dir.path("out.wav")}, options);
+        SCOPED_TRACE(c.output);
+        RunResult r = runBinary({dir.path(c.input), c.output});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "Write Error!!: File too large\n");
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out.find(kDone), std::string::npos);
     }
-    RunResult full = runBinary({dir.path("big.rk"), "/dev/full"});
-    EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "Write Error!!: No space left on device\n");
-
-    // The child's standard output is a pipe: the samples go through, but
-    // the sizes cannot be filled in, and the run must not call that success.
-    RunResult piped = runBinary({dir.path("tiny.rk"), "/dev/stdout"});
-    EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.err, "Write Error!!: Illegal seek\n");
 }
 
 }  // namespace

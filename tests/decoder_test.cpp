@@ -219,14 +219,15 @@ TEST_P(KernelTest, StreamsPinnedAtTheLimitsMatchTheReference) {
 }
 
 // One long stream, cut into calls of many sizes: single frames, odd sizes,
-// sizes around the kernels' segment and block limits (the WebAssembly
-// kernel's: 16 segments of 5 to 32 frames, and up to 15 frames left over),
+// sizes around the vector kernels' segment and block limits (16, 32 or 64
+// segments of 5 to 32 frames, and up to 15, 31 or 63 frames left over),
 // and the converter's largest call (4096 frames).
 TEST_P(KernelTest, StateCarriesAcrossCallsOfEverySize) {
-    const std::vector<size_t> sizes = {1,    2,    3,    7,    31,   33,   63,   64,   65,   79,   80,
-                                       81,   95,   127,  128,  129,  191,  511,  512,  513,  527,  1000,
-                                       2015, 2047, 2048, 2049, 2111, 4031, 4032, 4033, 4095, 4096, 4097,
-                                       6143, 6144, 6145, 8191, 1,    5,    4096};
+    const std::vector<size_t> sizes = {1,    2,    3,    7,    31,   33,   63,   64,   65,   79,   80,   81,
+                                       95,   127,  128,  129,  159,  160,  161,  191,  319,  320,  321,  383,
+                                       511,  512,  513,  527,  1000, 1023, 1024, 1025, 1055, 2015, 2047, 2048,
+                                       2049, 2111, 4031, 4032, 4033, 4095, 4096, 4097, 6143, 6144, 6145, 8191,
+                                       1,    5,    4096};
     std::mt19937 random(4096);
     for (int width = 3; width <= 5; ++width) {
         SCOPED_TRACE(::testing::Message() << width << "-bit");
@@ -248,7 +249,8 @@ TEST_P(KernelTest, StateCarriesAcrossCallsOfEverySize) {
 TEST_P(KernelTest, StreamsEndingWhereReadableMemoryEndsAreReadNoFurther) {
     std::mt19937 random(16);
     for (int width = 3; width <= 5; ++width) {
-        for (size_t frames : {1, 2, 7, 79, 80, 95, 128, 129, 511, 512, 527, 1000, 4096}) {
+        for (size_t frames : {1, 2, 7, 79, 80, 95, 128, 129, 160, 191, 320, 383, 511, 512, 527, 1000, 1024, 2048,
+                              2111, 4096}) {
             SCOPED_TRACE(::testing::Message() << width << "-bit, " << frames << " frames");
             std::vector<uint8_t> data = randomStream(frames, width, random);
             AdpcmState plain{}, fast{};

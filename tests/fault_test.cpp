@@ -181,6 +181,7 @@ TEST(Faults, AFailureAtAnyStageLeavesTheFolderAsItWas) {
     };
     const Case cases[] = {
         {"file-size limit at the header", tiny, 0, nullptr, tooLarge},
+        {"file-size limit inside the header", big, 20, nullptr, tooLarge},
         {"file-size limit at a buffer flush", big, 44 + 65536 + 10, nullptr, tooLarge},
         {"file-size limit at the last buffer", big, 44 + 3 * 65536 + 100, nullptr, tooLarge},
         {"file-size limit at the last byte", big, 44 + static_cast<long long>(frames) * 16 - 1, nullptr, tooLarge},

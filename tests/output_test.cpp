@@ -246,17 +246,23 @@ protected:
     std::mt19937 random_{20261212};
 };
 
-// Ctrl-C, kill's default, a closed terminal and Ctrl-\ (SIGQUIT).
+// Ctrl-C, kill's default, a closed terminal, Ctrl-\ (SIGQUIT), and a
+// reader of standard output that goes away (`Tovrik IN OUT | head -c 100`:
+// the next percentage shown raises SIGPIPE).
 TEST_F(Interrupted, EndingSignalsLeaveTheOldFileOrTheCompleteOneAndNoPartial) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         int old = 0, complete = 0, ended = 0;
         for (int i = 0; i < 50; ++i) {
             writeFile(output_, kOld);
             RunOptions options;
-            options.signal = signal;
-            options.signalAfterMicroseconds = randomMoment();
-            SCOPED_TRACE(::testing::Message() << strsignal(signal) << " after " << options.signalAfterMicroseconds
-                                              << " us");
+            long long moment = randomMoment();
+            if (signal == SIGPIPE) {
+                options.closeOutputAfter = moment;
+            } else {
+                options.signal = signal;
+                options.signalAfterMicroseconds = moment;
+            }
+            SCOPED_TRACE(::testing::Message() << strsignal(signal) << " after " << moment << " us");
             RunResult r = runBinary({input_, output_}, options);
             Bytes now = readFile(output_);
             bool isOld = now == kOld, isComplete = now == complete_;
@@ -277,36 +283,6 @@ TEST_F(Interrupted, EndingSignalsLeaveTheOldFileOrTheCompleteOneAndNoPartial) {
         EXPECT_GT(old, 0);
         EXPECT_GT(ended, 0);
     }
-}
-
-// `Tovrik IN OUT | head -c 100`: the reader of standard output goes away,
-// and the next percentage shown raises SIGPIPE.
-TEST_F(Interrupted, AClosedPipeOnStandardOutputLeavesTheOldFileOrTheCompleteOne) {
-    int old = 0, complete = 0, ended = 0;
-    for (int i = 0; i < 50; ++i) {
-        writeFile(output_, kOld);
-        RunOptions options;
-        options.closeOutputAfter = randomMoment();
-        SCOPED_TRACE(::testing::Message() << "standard output closed after " << options.closeOutputAfter << " us");
-        RunResult r = runBinary({input_, output_}, options);
-        Bytes now = readFile(output_);
-        bool isOld = now == kOld, isComplete = now == complete_;
-        EXPECT_TRUE(isOld || isComplete);
-        EXPECT_EQ(partialFilesIn(dir_.path("")), std::vector<std::string>{});
-        if (r.signal != 0) {
-            EXPECT_EQ(r.signal, SIGPIPE);
-            ++ended;
-        } else {
-            EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_TRUE(isComplete);
-        }
-        old += isOld;
-        complete += isComplete;
-    }
-    std::printf("SIGPIPE: 50 runs, %d ended by it, %d left the old file, %d the complete one, 0 partial\n", ended,
-                old, complete);
-    EXPECT_GT(old, 0);
-    EXPECT_GT(ended, 0);
 }
 
 // SIGKILL cannot be caught: the partial file may stay, under its own name,

@@ -107,9 +107,15 @@ TEST(Progress, ExactForEverySizeAFilePositionHolds) {
         }
     }
 
+    // From the start of the largest file: every update counted as quiet
+    // leaves the value shown alone, and the next one changes it, unless the
+    // count stopped at SIZE_MAX (a 32-bit size_t) short of the change.
     ProgressCounter progress = startProgress(kLargest);
-    uint64_t quiet = (progress.nextChangeAt - progress.bytes - 1) / 4;
-    EXPECT_EQ(updatesBeforeChange(progress, 4), quiet <= SIZE_MAX ? quiet : SIZE_MAX);
+    size_t quiet = updatesBeforeChange(progress, 4);
+    ProgressCounter after = progress;
+    countQuietUpdates(after, 4, quiet);
+    EXPECT_EQ(percentShown(after.bytes, kLargest), progress.lastShown);
+    EXPECT_EQ(updateProgress(after, 4), quiet < SIZE_MAX);
     progress.bytes = progress.nextChangeAt - 5;
     EXPECT_EQ(updatesBeforeChange(progress, 4), 1u);
     progress.bytes += 4;

@@ -27,9 +27,11 @@
 #      where the kernel runs no 32-bit x86 programs); their WAV
 #      files, messages and statuses against this build's;
 #  10. the release (tools/release.sh) made into dist/ and checked: every
-#      checksum, the .deb installed and converting and passing lintian,
-#      Tovrik.exe converting under wine, the page and Tovrik.exe the very
-#      files tested above, the source tarball the commit's files and
+#      checksum; the .debs for amd64 (installed), arm64, armhf and i386
+#      passing lintian and converting, each on its machine or under qemu;
+#      the static x86_64 and aarch64 builds converting in an empty root;
+#      Tovrik.exe converting under wine; the page and Tovrik.exe the very
+#      files tested above; the source tarball the commit's files and
 #      building; then the release made again from a fresh clone elsewhere,
 #      every file byte for byte the same.
 # Where the tools of steps 3-10 are missing, CI (CI=true) stops with an
@@ -104,8 +106,8 @@ if command -v cppcheck >/dev/null; then
   # does not follow.
   cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --quiet \
     --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp \
-    --suppress=unusedStructMember:adpcm/decode_avx512.cpp \
-    --suppress=unusedStructMember:adpcm/decode_simd128.cpp adpcm wav convert app tools web
+    --suppress=unusedStructMember:adpcm/frame_by_frame.h \
+    --suppress=unusedStructMember:adpcm/segment_kernel.h adpcm wav convert app tools web
   passed=$((passed + 1))
 else
   missing cppcheck cppcheck
@@ -162,7 +164,7 @@ fi
 
 # The release is made from the files the steps above tested, so it needs
 # them all.
-if [ -n "${tested_exe:-}" ] && [ -n "${tested_page:-}" ] && command -v dpkg-shlibdeps >/dev/null &&
+if [ -n "${tested_exe:-}" ] && [ -n "${tested_page:-}" ] && $cross_ready && command -v dpkg-shlibdeps >/dev/null &&
   command -v lintian >/dev/null && command -v diffoscope >/dev/null; then
   start=$SECONDS
   bash tools/release.sh
@@ -170,7 +172,7 @@ if [ -n "${tested_exe:-}" ] && [ -n "${tested_page:-}" ] && command -v dpkg-shli
   echo "release: made and checked in $((SECONDS - start)) s"
   passed=$((passed + 1))
 else
-  missing release "the packaging, Windows and browser steps' packages, lintian and diffoscope-minimal"
+  missing release "the packaging, Windows, browser and other machines steps' packages, lintian and diffoscope-minimal"
 fi
 
 for s in "${skipped[@]+"${skipped[@]}"}"; do echo "skipped: $s"; done

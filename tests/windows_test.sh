@@ -46,13 +46,29 @@ if (sleep 30 | timeout 5 script -qec "wine '$exe'" /dev/null >/dev/null); then
   exit 1
 fi
 # Redirected, it never waits: the output above matched the Linux build's.
+# Nor in a console it shares with a shell (cmd, as a user types it), nor in
+# a console of its own when its output goes to a file: Enter never comes
+# there, so a wait would hang until the timeout (status 124).
+never_waits() {  # what -> runs the command line given after it in a terminal of its own
+  local what=$1 status=0
+  shift
+  timeout 8 script -qec "$*" /dev/null < <(sleep 12) >/dev/null || status=$?
+  if [ "$status" -eq 124 ]; then
+    echo "Tovrik.exe waited for Enter $what" >&2
+    exit 1
+  fi
+}
+never_waits "under cmd, in a console it shares" "wine cmd /c '$exe'"
+never_waits "with its output redirected to a file" "wine '$exe' >/dev/null"
 
 # The decoder's kernels under the Windows ABI: the decoder fuzz target,
 # replayed over its corpus, forces each kernel the processor supports in
 # turn (AVX-512 included where the CPU check finds it) against the reference.
+# It links the Windows build's own decoder library, each kernel built with
+# its flags.
 replay=$PWD/build-windows/decoder_replay.exe
 x86_64-w64-mingw32-g++ -std=c++17 -O2 -static -I. tests/fuzz/decoder_fuzz.cpp tests/fuzz/replay_main.cpp \
-  adpcm/decode.cpp adpcm/decode_avx512.cpp adpcm/cpu_features.cpp adpcm/reference.cpp -o "$replay"
+  build-windows/libtovrik_adpcm.a -o "$replay"
 wine "$replay" tests/fuzz/corpus/decoder
 
 TOVRIK_TEST_WRAPPER=wine TOVRIK_TEST_BINARY=$exe "$build/tests/tovrik_tests" \
@@ -87,7 +103,7 @@ cp "$old" "$work/out.wav"
 wine "$exe" "$work/long.rk" "$work/out.wav" >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 500); do ls -A "$work" | grep -q 'tovrik-partial' && break; sleep 0.01; done
-kill -INT "$pid"
+kill -INT "$pid" 2>/dev/null || true  # a run that has ended already is judged below
 status=0
 wait "$pid" || status=$?
 no_partial
@@ -100,6 +116,56 @@ if [ "$status" -eq 0 ] && ! cmp -s "$work/linux-long.wav" "$work/out.wav"; then
   echo "windows: a run that ended well left no complete WAV" >&2
   exit 1
 fi
+
+# Windows' own refusals and failures, each leaving the output as it was and
+# no partial file: a read-only output (wine shows a file without write
+# permission as read-only), a full disk (a small file system mounted for
+# it), a folder that does not exist. The output named by another name of
+# the input (a hard link: the same volume and file index) is refused in
+# Cli.RefusesToWriteOverItsInput above. wine cannot show a reparse point
+# as the output: wine 8 reports no symbolic link as one, and its
+# CreateSymbolicLink makes none, so a link there is replaced like a file.
+windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
+refused() {  # input output expected-stderr-pattern
+  local status=0
+  wine "$exe" "$1" "$2" >/dev/null 2>"$work/err" || status=$?
+  if [ "$status" -ne 1 ] || ! grep -qxE "$3" "$work/err"; then
+    echo "windows: $2: status $status, \"$(cat "$work/err")\"; expected status 1 and \"$3\"" >&2
+    exit 1
+  fi
+}
+cp "$old" "$work/readonly.wav"
+chmod a-w "$work/readonly.wav"
+refused samples/demo.rk "$work/readonly.wav" "output file $work/readonly.wav: Permission denied"
+cmp "$old" "$work/readonly.wav"
+no_partial
+refused samples/demo.rk "$(windows_path "$work/no/such/folder.wav")" \
+  "output file Z:.*\\\\no\\\\such\\\\folder\\.wav: No such file or directory"
+if [ -e "$work/no" ]; then
+  echo "windows: a folder was made for an output in a missing one" >&2
+  exit 1
+fi
+small=$work/small
+mkdir "$small"
+if mount -t tmpfs -o size=256k tovrik-full "$small" 2>/dev/null; then
+  cp "$old" "$small/out.wav"
+  # Windows says "No space left on device"; wine's C library takes the
+  # short write for an invalid argument.
+  full_status=0
+  wine "$exe" "$work/long.rk" "$small/out.wav" >/dev/null 2>"$work/err" || full_status=$?
+  left=$(ls -A "$small")
+  kept=$(cmp -s "$old" "$small/out.wav" && echo yes || echo no)
+  umount "$small"
+  if [ "$full_status" -ne 1 ] || ! grep -qE '^Write Error!!: (No space left on device|Invalid argument)$' "$work/err" ||
+    [ "$left" != out.wav ] || [ "$kept" != yes ]; then
+    echo "windows: a full disk: status $full_status, \"$(cat "$work/err")\", left $left, old output kept: $kept" >&2
+    exit 1
+  fi
+  full_disk="a full disk"
+else
+  full_disk="(no small file system could be mounted here: the full disk not tried)"
+fi
 rm -rf "$work"
+echo "windows: refuses a read-only output; $full_disk and a missing folder fail (status 1) leaving the output intact"
 echo "windows: replaces an existing output; a failed run (status 1) leaves it intact; Ctrl-C (status $status) leaves the old or the complete file, no partial"
 echo "windows: Tovrik.exe under wine: same WAV and console bytes as the Linux build; waits for Enter only in a console of its own; decoder kernels match the reference; command-line tests passed"

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Makes a release of the version in CMakeLists.txt's project(VERSION), in
 # dist/:
-#   tovrik_<version>_amd64.deb             the Debian package
+#   tovrik_<version>_<arch>.deb            the Debian packages: amd64, arm64,
+#                                          armhf, i386
+#   tovrik-<version>-linux-<machine>.tar.gz  Tovrik linked statically, for
+#                                          any Linux: x86_64, aarch64
 #   tovrik-<version>-windows-x86_64.zip    Tovrik.exe, README.txt, LICENSE.txt
 #   tovrik.html                            the page
 #   tovrik-<version>.tar.gz                the sources: the commit's files
 #   SHA256SUMS                             sha256sum -c SHA256SUMS checks them
+# Every file is the same, byte for byte, whoever makes it from the commit
+# in whatever folder (tests/release_test.sh makes it twice and compares).
 # Needs what the test script's packaging, Windows and browser steps need,
 # and a git checkout with nothing uncommitted or untracked: it refuses
 # anything else before making a thing.
@@ -42,12 +47,42 @@ fi
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 
-# Linux: a build of its own, in the release configuration.
-quietly cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVRIK_TESTS=OFF
-quietly cmake --build build-release -j"$jobs"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-release/CMakeCache.txt)
-rm -f build-release/tovrik_*.deb
-(cd build-release && quietly cpack -G DEB)
+# Linux: a build of its own for each machine, in the release configuration,
+# giving its .deb; for two of them also Tovrik linked statically, in a
+# tarball for any Linux. Each row: build folder, toolchain file (none: this
+# machine), the static tarball's machine name (none: no tarball).
+machines=(
+  "build-release||x86_64"
+  "build-release-aarch64|cmake/aarch64-linux-gnu.cmake|aarch64"
+  "build-release-armhf|cmake/arm-linux-gnueabihf.cmake|"
+  "build-release-i686|cmake/i686-linux-gnu.cmake|"
+)
+rm -rf dist
+mkdir dist
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+for row in "${machines[@]}"; do
+  IFS='|' read -r dir toolchain machine <<<"$row"
+  quietly cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTOVRIK_TESTS=OFF \
+    ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"}
+  quietly cmake --build "$dir" -j"$jobs" --target Tovrik ${machine:+tovrik_static}
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+  rm -f "$dir"/tovrik_*.deb
+  (cd "$dir" && quietly cpack -G DEB)
+  cp "$dir"/tovrik_"$version"_*.deb dist/
+  if [ -n "$machine" ]; then
+    folder=tovrik-$version-linux-$machine
+    mkdir "$stage/$folder"
+    "$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$dir/CMakeCache.txt")" -o "$stage/$folder/Tovrik" "$dir/static/Tovrik"
+    cp "$dir/generated/Tovrik.1" LICENSE "$stage/$folder/"
+    sed "s/@VERSION@/$version/; s/@MACHINE@/$machine/" tools/linux_readme.txt >"$stage/$folder/README"
+    chmod 755 "$stage/$folder" "$stage/$folder/Tovrik"
+    chmod 644 "$stage/$folder/Tovrik.1" "$stage/$folder/LICENSE" "$stage/$folder/README"
+    # Members in name order, owned by root, dated at the commit.
+    tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime=@"$SOURCE_DATE_EPOCH" -cf - "$folder" |
+      gzip -n -9 >"dist/$folder.tar.gz"
+  fi
+done
 
 # Windows: statically linked, so the one .exe is all it needs.
 quietly cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTOVRIK_TESTS=OFF
@@ -57,16 +92,12 @@ quietly cmake --build build-windows --target Tovrik -j"$jobs"
 NODE_PATH=/usr/share/nodejs quietly emcmake cmake -S . -B build-web
 quietly cmake --build build-web -j"$jobs"
 
-rm -rf dist
-mkdir dist
-cp build-release/tovrik_"$version"_*.deb build-web/tovrik.html dist/
+cp build-web/tovrik.html dist/
 
 # The sources: the commit's own files, each dated at the commit.
 git -c tar.umask=0022 archive --format=tar --prefix="tovrik-$version/" HEAD | gzip -n -9 >"dist/tovrik-$version.tar.gz"
 
 # The zip holds one folder; its texts have Windows line ends, for Notepad.
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
 folder=tovrik-$version-windows-x86_64
 mkdir "$stage/$folder"
 cp build-windows/Tovrik.exe "$stage/$folder/"
@@ -87,6 +118,6 @@ with zipfile.ZipFile(zip_path, "w") as archive:
             archive.writestr(member, data.read(), compresslevel=9)
 EOF
 
-(cd dist && sha256sum -- *.deb *.zip *.html *.tar.gz >SHA256SUMS)
+(cd dist && sha256sum -- * >SHA256SUMS)
 echo "release $version in dist/:"
 (cd dist && ls -l --time-style=+ -- * | awk '{ printf "  %10d  %s\n", $5, $NF }')
