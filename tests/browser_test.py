@@ -299,9 +299,10 @@ def check_entries(observed, messages, where):
           and box["pickers"] == [True, True], f"{where}: the drop box shows {box}")
     shown = observed["doneWhenZipShown"]
     check(shown is not None and shown >= 2, f"{where}: #download-all appeared with {shown} files done")
-    # Drawn at most once a frame: long.rk takes a few dozen frames.
+    # Drawn at most once a frame, so how many steps show depends on the
+    # machine's speed: long.rk takes a few frames to a few dozen.
     progress = seen["long.rk"]["progress"]
-    check(len(progress) >= 10 and progress == sorted(progress) and progress[-1] == 100,
+    check(len(progress) >= 5 and progress == sorted(progress) and progress[-1] == 100,
           f"{where}: long.rk's progress moved live: {progress}")
     # Over http:// a browser may ask for /favicon.ico on its own; img-src
     # 'none' refuses it, as it should, and the page had no part in it.

@@ -76,7 +76,7 @@ function convert(file, handlers) {
   const conversion = {
     id: ++conversionCount, worker: workerForNext(), file, handlers, ended: false,
     slicesOut: 0, sliceTaken: null, lastHeard: performance.now(),
-    parts: [], firstTried: [], partsUnheld: 0, waitingForStorage: false, doneMessage: null,
+    parts: [], partsUnheld: 0, partsTime: 0, waitingForStorage: false, doneMessage: null,
   };
   underWay.set(conversion.id, conversion);
   conversion.watchdog = setInterval(() => watch(conversion), 1000);
@@ -125,7 +125,7 @@ function heard(conversion, message) {
   } else if (message.type === MESSAGE.progress) {
     conversion.handlers.progress(Math.min(100, message.percent));
   } else if (message.type === MESSAGE.part) {
-    keepPart(conversion, message.index, message.blob);
+    keepPart(conversion, message.buffer, message.length);
   } else if (message.type === MESSAGE.done) {
     conversion.slicesOut = 0;
     conversion.doneMessage = message;
@@ -152,22 +152,28 @@ function watch(conversion) {
   }
 }
 
-// A part of the WAV's samples, a Blob the worker made. The browser takes
-// each part in on its own time; reading the part's last byte waits for
-// that. Only then may the worker reuse its buffer, and it has a few: so a
-// browser slow to store parts slows the conversion instead of being flooded
-// (Chromium breaks parts past 500 MiB in its first seconds). A refused part
-// is asked for again from the buffer the worker still keeps.
-function keepPart(conversion, index, part) {
-  if (conversion.parts[index] === undefined) {
-    conversion.partsUnheld++;
-    conversion.firstTried[index] = performance.now();
-  }
+// A part of the WAV's samples becomes a Blob (which copies its bytes). The
+// browser takes each part in on its own time; reading the part's last byte
+// waits for that. Only then does its buffer go back to the worker, which
+// has a few: so a browser slow to store parts slows the conversion instead
+// of being flooded (Chromium breaks parts past 500 MiB in its first
+// seconds). A refused part is made again from the buffer it still has.
+function keepPart(conversion, buffer, length) {
+  const index = conversion.parts.length;
+  conversion.parts.push(null);
+  conversion.partsUnheld++;
+  storePart(conversion, index, buffer, length, performance.now());
+}
+
+function storePart(conversion, index, buffer, length, firstTried) {
+  const started = performance.now();
+  const part = new Blob([new Uint8Array(buffer, 0, length)]);
+  conversion.partsTime += performance.now() - started;
   conversion.parts[index] = part;
   part.slice(part.size - 1).arrayBuffer().then(() => {
     if (conversion.ended) return;
     conversion.partsUnheld--;
-    conversion.worker.postMessage({ type: MESSAGE.held, id: conversion.id, index });
+    conversion.worker.postMessage({ type: MESSAGE.buffer, id: conversion.id, buffer }, [buffer]);
     if (conversion.waitingForStorage && conversion.partsUnheld === 0) {
       conversion.waitingForStorage = false;
       conversion.handlers.waitingForStorage(false);
@@ -175,7 +181,7 @@ function keepPart(conversion, index, part) {
     finishOnceHeld(conversion);
   }, (error) => {
     if (conversion.ended) return;
-    if (performance.now() - conversion.firstTried[index] > STORAGE_PATIENCE_MS) {
+    if (performance.now() - firstTried > STORAGE_PATIENCE_MS) {
       fail(conversion, { reason: 'failUnkept', browserMessage: String(error) });
       return;
     }
@@ -184,7 +190,7 @@ function keepPart(conversion, index, part) {
       conversion.handlers.waitingForStorage(true);
     }
     setTimeout(() => {
-      if (!conversion.ended) conversion.worker.postMessage({ type: MESSAGE.remake, id: conversion.id, index });
+      if (!conversion.ended) storePart(conversion, index, buffer, length, firstTried);
     }, STORAGE_RETRY_MS);
   });
 }
@@ -194,8 +200,9 @@ function finishOnceHeld(conversion) {
   const message = conversion.doneMessage;
   if (!message || conversion.partsUnheld > 0 || conversion.ended) return;
   const blob = new Blob([message.header, ...conversion.parts], { type: 'audio/wav' });
+  const timings = { ...message.timings, parts: conversion.partsTime };
   end(conversion);
-  conversion.handlers.done({ blob, reading: message.reading, timings: message.timings });
+  conversion.handlers.done({ blob, reading: message.reading, timings });
 }
 
 // message: { reason, values, toolMessage, browserMessage }. Anything but

@@ -6,13 +6,11 @@
 //   start  { id, name, size }: a recording to convert, by its own file name
 //          (which the FF/REV rule reads) and its size in bytes;
 //   slice  { id, buffer, last }: its bytes, in order, last with the final ones;
-//   held   { id, index }: the browser holds that part; its buffer may go round;
-//   remake { id, index }: the browser refused that part; make it again.
+//   buffer { id, buffer }: a part's buffer back, once the browser holds the part.
 // Worker to page:
 //   took     { id }: a slice's bytes are taken (the page may send another);
 //   progress { id, percent };
-//   part     { id, index, blob }: a part of the WAV's samples, in order (or
-//            made again, under the same index);
+//   part     { id, buffer, length }: the next part of the WAV's samples;
 //   done     { id, header, reading: { key, values }, timings }: the WAV's
 //            44-byte header and how the name rule read the file;
 //   failed   { id, reason, values, toolMessage | browserMessage }: the key
@@ -25,8 +23,7 @@
 const MESSAGE = Object.freeze({
   start: 'start',
   slice: 'slice',
-  held: 'held',
-  remake: 'remake',
+  buffer: 'buffer',
   took: 'took',
   progress: 'progress',
   part: 'part',

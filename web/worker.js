@@ -6,12 +6,11 @@
 //
 // Memory stays flat whatever the length: the converter's buffers are fixed,
 // and the WAV's blocks are gathered into at most PART_BUFFERS part buffers
-// of 4 MiB that go round: each full one becomes a Blob here (Chromium keeps
-// Blob data in its browser process, Firefox and WebKit in memory of their
-// own), which goes to the page; its buffer is kept until the page says the
-// browser holds the part, so a refused part can be made again. A conversion
-// whose buffers all wait so waits too: that is how the browser's pace slows
-// it down. Making the parts here keeps their copying off the page's thread.
+// of 4 MiB that go round: each full one is transferred to the page, which
+// turns it into a Blob (Chromium keeps Blob data in its browser process,
+// Firefox and WebKit in memory of their own) and sends it back once the
+// browser holds it. A conversion whose buffers are all with the page waits:
+// that is how the page slows it down.
 //
 // Whatever breaks here (a trap in the module, a throw anywhere) ends the
 // conversion under way with a 'failed' message; the page then starts a
@@ -42,8 +41,7 @@ function eventsOf(tovrik) {
 function startRun(tovrik, id, name, size) {
   run = {
     id, name, size, tovrik, event: eventsOf(tovrik), width: 0, head: null, lastFed: false,
-    part: null, filled: 0, spare: [], made: 0, partWanted: null, unheld: new Map(), parts: 0, partsTime: 0,
-    convert: 0, sliceStarted: 0,
+    part: null, filled: 0, spare: [], made: 0, partWanted: null, convert: 0, sliceStarted: 0,
   };
   tovrik.ccall('tovrikStart', null, ['string', 'number'], [name, size]);
 }
@@ -59,10 +57,9 @@ function takePart() {
   return new Promise((resolve) => { run.partWanted = resolve; });
 }
 
-function partHeld(id, index) {
-  if (!run || run.id !== id) return;  // a finished conversion's
-  const part = run.unheld.get(index);
-  run.unheld.delete(index);
+function partReturned(id, buffer) {
+  if (!run || run.id !== id) return;  // a finished conversion's: let go
+  const part = new Uint8Array(buffer);
   if (run.partWanted) {
     const wanted = run.partWanted;
     run.partWanted = null;
@@ -72,20 +69,13 @@ function partHeld(id, index) {
   }
 }
 
-function sendPart(index) {
-  const started = performance.now();
-  const blob = new Blob([run.unheld.get(index)]);
-  run.partsTime += performance.now() - started;
-  postMessage({ id: run.id, type: MESSAGE.part, index, blob });
-}
-
 // Copies a block of the WAV out of the module into the part being filled;
 // a full part goes to the page.
 async function keep(pointer, size) {
   const { tovrik } = run;
   let offset = 0;
   while (offset < size) {
-    if (!run.part) run.part = new Uint8Array((await takePart()).buffer);
+    if (!run.part) run.part = await takePart();
     const count = Math.min(size - offset, PART_BYTES - run.filled);
     run.part.set(tovrik.HEAPU8.subarray(pointer + offset, pointer + offset + count), run.filled);
     run.filled += count;
@@ -95,9 +85,8 @@ async function keep(pointer, size) {
 }
 
 function handOver() {
-  const index = run.parts++;
-  run.unheld.set(index, run.part.subarray(0, run.filled));
-  sendPart(index);
+  const { buffer } = run.part;
+  postMessage({ id: run.id, type: MESSAGE.part, buffer, length: run.filled }, [buffer]);
   run.part = null;
   run.filled = 0;
 }
@@ -175,7 +164,7 @@ function finish() {
   const header = tovrik.HEAPU8.slice(pointer, pointer + WAV_HEADER);
   const convert = run.convert + performance.now() - run.sliceStarted;
   const [key, values] = readingOf(tovrik, run.name, run.width);
-  postMessage({ id, type: MESSAGE.done, header, reading: { key, values }, timings: { convert, parts: run.partsTime } });
+  postMessage({ id, type: MESSAGE.done, header, reading: { key, values }, timings: { convert } });
 }
 
 // Feeds one slice, as many times as the module's input area needs.
@@ -228,13 +217,9 @@ function broke(id, error) {
 let queue = Promise.resolve();
 onmessage = (event) => {
   const message = event.data;
-  // A part held may free the buffer the conversion under way waits for.
-  if (message.type === MESSAGE.held) {
-    partHeld(message.id, message.index);
-    return;
-  }
-  if (message.type === MESSAGE.remake) {
-    if (run && run.id === message.id && run.unheld.has(message.index)) sendPart(message.index);
+  // A returned part buffer may be what the conversion under way waits for.
+  if (message.type === MESSAGE.buffer) {
+    partReturned(message.id, message.buffer);
     return;
   }
   const handle = message.type === MESSAGE.start ? start : slice;
