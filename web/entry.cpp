@@ -5,6 +5,7 @@
 // holds nothing large.
 #include <cstdint>
 
+#include "adpcm/adpcm.h"
 #include "app/console.h"
 #include "convert/converter.h"
 #include "convert/ffrev.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr int kInputCapacity = 1024 * 1024;
+constexpr size_t kWarmUpFrames = 4096;
+constexpr int kWarmUpCalls = 64;
 
 tovrik::Converter converter;
 tovrik::ConverterInput input;
@@ -86,6 +89,24 @@ int tovrikPercent() { return static_cast<int>(tovrik::progressShown(converter));
 const uint8_t* tovrikSamples() { return tovrik::wavSamples(converter); }
 int tovrikSamplesSize() { return static_cast<int>(tovrik::wavSampleCount(converter)); }
 const uint8_t* tovrikWavHeader() { return wavHeader; }
+
+// Decodes silence at every width, while the page waits for a first file,
+// so the engine has compiled the decoder's kernel at its best before a
+// recording arrives. Engines start a module in a baseline tier and move a
+// function to their optimizing compiler only after counting its calls and
+// loops, on a compiler thread of low priority: WebKit's met a first
+// recording still in its baseline tier, where the SIMD128 kernel is no
+// faster than plain code (bench/wasm_first_slices.cpp shows it).
+void tovrikWarmUp() {
+    static const uint8_t silence[kWarmUpFrames * 5] = {};
+    static int16_t samples[kWarmUpFrames * tovrik::kSamplesPerFrame];
+    for (int call = 0; call < kWarmUpCalls; ++call) {
+        for (int width = 3; width <= 5; ++width) {
+            tovrik::AdpcmState state;
+            tovrik::decodeFrames(width, silence, kWarmUpFrames, samples, state);
+        }
+    }
+}
 
 // "NeedInput HeaderRead ...": the events' names, by number.
 const char* tovrikEventNames() { return kPageEventNames; }

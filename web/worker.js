@@ -26,9 +26,13 @@ const WAV_HEADER = 44;
 // a data: URL, which the page's policy refuses (and reports) anyway.
 self.fetch = undefined;
 
-// The module, compiled while the page waits for a first file. A module that
-// trapped is never used again: its worker is replaced.
-let ready = createTovrik();
+// The module, compiled and its decoder warmed up (entry.cpp says why) while
+// the page waits for a first file. A module that trapped is never used
+// again: its worker is replaced.
+let ready = createTovrik().then((tovrik) => {
+  tovrik.ccall('tovrikWarmUp', null, [], []);
+  return tovrik;
+});
 let run = null;  // the conversion under way
 
 // The converter's events by name ({ NeedInput: 0, ... }), as the module
