@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kInputCapacity = 1024 * 1024;
 constexpr size_t kWarmUpFrames = 4096;
-constexpr int kWarmUpCalls = 64;
 
 tovrik::Converter converter;
 tovrik::ConverterInput input;
@@ -90,21 +89,20 @@ const uint8_t* tovrikSamples() { return tovrik::wavSamples(converter); }
 int tovrikSamplesSize() { return static_cast<int>(tovrik::wavSampleCount(converter)); }
 const uint8_t* tovrikWavHeader() { return wavHeader; }
 
-// Decodes silence at every width, while the page waits for a first file,
-// so the engine has compiled the decoder's kernel at its best before a
-// recording arrives. Engines start a module in a baseline tier and move a
-// function to their optimizing compiler only after counting its calls and
-// loops, on a compiler thread of low priority: WebKit's met a first
-// recording still in its baseline tier, where the SIMD128 kernel is no
-// faster than plain code (bench/wasm_first_slices.cpp shows it).
+// Decodes 4096 frames of silence at every width. The worker calls it again
+// and again while the page waits for a first file, so the engine has
+// compiled the decoder's kernel at its best before a recording arrives:
+// engines start a module in a baseline tier and move a function to their
+// optimizing compiler only after counting its calls and loops, on a
+// compiler thread of low priority, and WebKit's met a first recording
+// still in its baseline tier, where the SIMD128 kernel is no faster than
+// plain code (bench/wasm_first_slices.cpp shows it).
 void tovrikWarmUp() {
     static const uint8_t silence[kWarmUpFrames * 5] = {};
     static int16_t samples[kWarmUpFrames * tovrik::kSamplesPerFrame];
-    for (int call = 0; call < kWarmUpCalls; ++call) {
-        for (int width = 3; width <= 5; ++width) {
-            tovrik::AdpcmState state;
-            tovrik::decodeFrames(width, silence, kWarmUpFrames, samples, state);
-        }
+    for (int width = 3; width <= 5; ++width) {
+        tovrik::AdpcmState state;
+        tovrik::decodeFrames(width, silence, kWarmUpFrames, samples, state);
     }
 }
 

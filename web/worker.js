@@ -26,14 +26,21 @@ const WAV_HEADER = 44;
 // a data: URL, which the page's policy refuses (and reports) anyway.
 self.fetch = undefined;
 
-// The module, compiled and its decoder warmed up (entry.cpp says why) while
-// the page waits for a first file. A module that trapped is never used
-// again: its worker is replaced.
-let ready = createTovrik().then((tovrik) => {
-  tovrik.ccall('tovrikWarmUp', null, [], []);
-  return tovrik;
-});
+// The module, compiled while the page waits for a first file. A module that
+// trapped is never used again: its worker is replaced.
+let ready = createTovrik();
 let run = null;  // the conversion under way
+
+// Until a first file arrives, the decoder runs on silence (entry.cpp says
+// why), one short call a task, so a file chosen at once waits for one
+// call at most; a conversion warms the decoder up by itself.
+const WARM_UP_CALLS = 64;
+function warmUp(tovrik, callsLeft) {
+  if (run || callsLeft === 0) return;
+  tovrik.ccall('tovrikWarmUp', null, [], []);
+  setTimeout(() => warmUp(tovrik, callsLeft - 1), 0);
+}
+ready.then((tovrik) => warmUp(tovrik, WARM_UP_CALLS), () => {});
 
 // The converter's events by name ({ NeedInput: 0, ... }), as the module
 // numbers them.
