@@ -46,6 +46,10 @@ FRAMES_BYTES = 32 * 1024 * 1024
 LONG_FRAMES_BYTES = 300 * 1024 * 1024
 NAME = "bench.rk"
 BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
+# How long the page is open before the recording is chosen: the worker has
+# started and warmed its decoder up, as it has long before a person has
+# found a file.
+SETTLE_SECONDS = 2
 
 FLOOR_PAGE = """<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8">
@@ -199,7 +203,7 @@ def wait_and_measure(driver, recording, timeout=300):
         return out;""")
 
 
-def run_chromium(url, recording, profile, timeout=300, settle=0.5):
+def run_chromium(url, recording, profile, timeout=300, settle=SETTLE_SECONDS):
     options = webdriver.ChromeOptions()
     for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -208,8 +212,6 @@ def run_chromium(url, recording, profile, timeout=300, settle=0.5):
     driver = webdriver.Chrome(options=options)
     try:
         driver.get(url)
-        # Let the worker start, as it has long before a person chooses a
-        # file.
         time.sleep(settle)
         idle, _ = chromium_memory(driver, "VmRSS")
         pids = descendants(driver.service.process.pid)
@@ -241,7 +243,7 @@ def run_firefox(url, recording, modules, work):
 def run_webkit(url, recording, work):
     with webkit_session(tempfile.mkdtemp(dir=work), screen="1400x1000x24") as (driver, service):
         driver.get(url)
-        time.sleep(0.5)
+        time.sleep(SETTLE_SECONDS)
         pids = descendants(service.pid)
         before = cpu_seconds(pids)
         times = wait_and_measure(driver, recording)
@@ -344,7 +346,7 @@ def main():
         native_long = run_native(tovrik, long_recording, work)
         # Chosen as soon as the page is open, in a fresh profile: while
         # Chromium still sizes its store for Blobs.
-        times, memory = run_chromium("file://" + page, long_recording, os.path.join(work, "long"), timeout=900)
+        times, memory = run_chromium("file://" + page, long_recording, os.path.join(work, "long"), timeout=900, settle=0.5)
         print("300 MiB 4-bit recording (a 1.2 GiB WAV), chosen at once, one run in Chromium")
         print(f"  page {times['total']:.1f} s (decoding {times['convert']:.1f} s, Blob parts {times['parts']:.1f} s), "
               f"command line {native_long:.1f} s, page / command line {times['total'] / native_long:.2f}")

@@ -17,7 +17,8 @@ const browser = await puppeteer.launch({ browser: 'firefox', executablePath: '/u
 try {
   const page = await browser.newPage();
   await page.goto(url);
-  await new Promise((resolve) => setTimeout(resolve, 500));  // the worker starts, as before a person chooses
+  // The worker starts and warms its decoder up, as before a person has found a file.
+  await new Promise((resolve) => setTimeout(resolve, 2000));
   await (await page.$('#recordings')).uploadFile(recording);
   await page.waitForSelector('li[data-state="done"] a[download]', { timeout: 300000, polling: 20 });
   const times = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('measure')
