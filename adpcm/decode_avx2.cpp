@@ -26,6 +26,7 @@ namespace {
 
 struct Avx2 {
     static constexpr int kLanes = 32;
+    static constexpr bool kScalarDifferences = false;
     using Vec = __m256i;
 
     static TOVRIK_INLINE Vec load(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }

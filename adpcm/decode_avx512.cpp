@@ -31,6 +31,7 @@ namespace {
 
 struct Avx512 {
     static constexpr int kLanes = 64;
+    static constexpr bool kScalarDifferences = false;
     using Vec = __m512i;
 
     static TOVRIK_INLINE Vec load(const void* at) { return _mm512_loadu_si512(at); }

@@ -18,6 +18,7 @@ namespace {
 
 struct Neon {
     static constexpr int kLanes = 16;
+    static constexpr bool kScalarDifferences = false;
     using Vec = uint8x16_t;
 
     static uint16x8_t u16(Vec v) { return vreinterpretq_u16_u8(v); }

@@ -2,8 +2,11 @@
 // segment_kernel.h in 16 byte lanes, one quarter. Built where the page's
 // build turns SIMD128 on (web/CMakeLists.txt).
 //
-// WebAssembly's swizzle gives 0 for any index past 15, which is just the
-// look-up by chunks the 89 steps need (lookUpStepsByChunks).
+// Its vector units are what limits it: each code's difference is looked up
+// whole with scalar loads, which run beside them on the load and integer
+// units (kScalarDifferences); looking the 89 steps up with 16-entry
+// swizzles, six a row for each byte, and forming the differences with
+// shifts and masks was slower in node (docs/performance.md).
 #include "adpcm/kernels.h"
 
 #ifdef TOVRIK_SIMD128_KERNEL
@@ -57,7 +60,6 @@ struct Simd128 {
     static Vec bitXor(Vec a, Vec b) { return wasm_v128_xor(a, b); }
 
     static Vec shuffle16(Vec table, Vec pattern) { return wasm_i8x16_swizzle(table, pattern); }
-    static Vec lookup16Zeroing(Vec table, Vec index) { return wasm_i8x16_swizzle(table, index); }
     static Vec narrow16(Vec a, Vec b) { return wasm_u8x16_narrow_i16x8(a, b); }
     static Vec interleaveLow8(Vec a, Vec b) {
         return wasm_i8x16_shuffle(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
@@ -72,11 +74,9 @@ struct Simd128 {
     static Vec interleaveLow64(Vec a, Vec b) { return wasm_i64x2_shuffle(a, b, 0, 2); }
     static Vec interleaveHigh64(Vec a, Vec b) { return wasm_i64x2_shuffle(a, b, 1, 3); }
 
-    using StepTables = ChunkedStepTables<Simd128>;
-    static StepTables stepTables() { return chunkedStepTables<Simd128>(); }
-    static void lookUpSteps(const StepTables& tables, Vec index, Vec& low, Vec& high) {
-        lookUpStepsByChunks<Simd128>(tables, index, low, high);
-    }
+    static constexpr bool kScalarDifferences = true;
+    struct StepTables {};
+    static StepTables stepTables() { return {}; }
 };
 
 // The frame-by-frame decoder's predictor in the low 16-bit lane of a

@@ -57,7 +57,11 @@
 //   each quarter's low half); interleaveLow/High8, 16, 32, 64 (within
 //   quarters, as x86's unpack instructions);
 //   StepTables, stepTables() and lookUpSteps(tables, index, low, high):
-//   the low and high bytes of each lane's step, by its offset index.
+//   the low and high bytes of each lane's step, by its offset index;
+//   kScalarDifferences: true where the vector units limit the kernel and
+//   scalar loads, which run beside them, are the cheaper look-up: each
+//   code's difference is then looked up whole, 16-bit lane by lane (step
+//   3), and lookUpSteps is never called.
 //
 // A block's 16-bit lanes hold its segments in the order the interleaves
 // leave them: register h, quarter g, lane e holds segment 16g + 8h + e.
@@ -152,9 +156,8 @@ constexpr StepBytes stepBytes() {
 }
 inline constexpr StepBytes kStepBytes = stepBytes();
 
-// The steps looked up 16 at a time, for instruction sets whose byte
-// look-up has 16 entries (the layer's lookup16Zeroing: entry i for a byte
-// i below 16, else 0): the offset indices 39..127 lie in chunks 2..7 of 16.
+// The offset indices 39..127 lie in chunks 2..7 of 16, for the layers
+// whose byte look-up has 16 entries.
 inline constexpr int kFirstStepChunk = kIndexOffset / 16;
 inline constexpr int kStepChunks = 8 - kFirstStepChunk;
 constexpr Pattern stepChunk(const uint8_t (&bytes)[128], int chunk) {
@@ -162,32 +165,27 @@ constexpr Pattern stepChunk(const uint8_t (&bytes)[128], int chunk) {
     for (int i = 0; i < 16; ++i) p.b[i] = bytes[16 * chunk + i];
     return p;
 }
-template <class V>
-struct ChunkedStepTables {
-    typename V::Vec low[kStepChunks], high[kStepChunks], chunkStart[kStepChunks];
+
+// Each code's difference whole, for layers that look it up with scalar
+// loads (V::kScalarDifferences): by the key (magnitude << 8) | offset
+// index, which one byte interleave of the magnitudes and the indices makes.
+template <int W>
+struct DifferenceTable {
+    uint16_t byKey[256 << (W - 1)];
 };
-template <class V>
-ChunkedStepTables<V> chunkedStepTables() {
-    ChunkedStepTables<V> tables{};
-    for (int c = 0; c < kStepChunks; ++c) {
-        tables.low[c] = V::broadcast(stepChunk(kStepBytes.low, kFirstStepChunk + c));
-        tables.high[c] = V::broadcast(stepChunk(kStepBytes.high, kFirstStepChunk + c));
-        tables.chunkStart[c] = V::splat8(16 * (kFirstStepChunk + c));
+template <int W>
+constexpr DifferenceTable<W> differenceTable() {
+    DifferenceTable<W> table{};
+    for (int index = 0; index < kStepCount; ++index) {
+        for (int magnitude = 0; magnitude < (1 << (W - 1)); ++magnitude) {
+            table.byKey[(magnitude << 8) | (index + kIndexOffset)] =
+                static_cast<uint16_t>(codeDifference(W, kStepTable[index], magnitude));
+        }
     }
-    return tables;
+    return table;
 }
-template <class V>
-void lookUpStepsByChunks(const ChunkedStepTables<V>& tables, typename V::Vec index, typename V::Vec& low,
-                         typename V::Vec& high) {
-    typename V::Vec within = V::sub8(index, tables.chunkStart[0]);
-    low = V::lookup16Zeroing(tables.low[0], within);
-    high = V::lookup16Zeroing(tables.high[0], within);
-    for (int c = 1; c < kStepChunks; ++c) {
-        within = V::sub8(index, tables.chunkStart[c]);
-        low = V::bitOr(low, V::lookup16Zeroing(tables.low[c], within));
-        high = V::bitOr(high, V::lookup16Zeroing(tables.high[c], within));
-    }
-}
+template <int W>
+inline constexpr DifferenceTable<W> kDifferenceTable = differenceTable<W>();
 
 // The serial pass: a chain's state carried through the segments' maps in
 // order. Records in start[l] the value segment l begins from; returns the
@@ -219,6 +217,7 @@ struct SegmentKernel {
     static constexpr int kLanes = V::kLanes;
     static constexpr int kQuarters = kLanes / 16;
     static constexpr int kHalf = kLanes / 2;
+    static constexpr size_t kScalarRows = V::kScalarDifferences ? kMaxSegmentCodes : 1;
 
     // Where a block's segments lie: segment l starts at frame
     // l * segmentFrames.
@@ -238,6 +237,10 @@ struct SegmentKernel {
         alignas(64) uint8_t codes[kMaxSegmentCodes][kLanes];
         alignas(64) uint16_t adds[kMaxSegmentCodes][kLanes];
         alignas(64) uint16_t takes[kMaxSegmentCodes][kLanes];
+        // Each code's key and difference, for the layers that look the
+        // differences up with scalar loads.
+        alignas(64) uint16_t keys[kScalarRows][kLanes];
+        alignas(64) uint16_t diffs[kScalarRows][kLanes];
         alignas(64) uint8_t startIndex[kLanes];
         alignas(64) uint16_t startPredictor[kLanes];  // in the 16-bit lanes' order
     };
@@ -375,9 +378,88 @@ struct SegmentKernel {
         maps.high[h] = V::subSatU16(V::addSatU16(maps.high[h], add), take);
     }
 
-    // Step 3: runs the index chains from their starting indices; looks up
-    // each code's step, forms its difference and splits it by the code's
-    // sign, kept in the scratch rows; composes each segment's predictor map.
+    template <int W>
+    static Vec nextIndex(Vec index, Vec code, const Constants& c) {
+        return V::max8(V::addSat8(index, indexMoveOf<W>(code, c)), c.indexFloor);
+    }
+
+    // A row's differences split by the codes' signs into what they add and
+    // take away, kept in the scratch rows and composed into the maps.
+    template <int W>
+    static void splitDifferences(PredictorMaps& maps, Scratch& scratch, size_t t, Vec code, const Vec diffs[2]) {
+        Vec codes16[2] = {V::interleaveLow8(code, code), V::interleaveHigh8(code, code)};
+        for (int h = 0; h < 2; ++h) {
+            Vec take = V::template keepWhereBit<W - 1>(diffs[h], codes16[h]);
+            Vec add = V::bitXor(diffs[h], take);
+            V::store(scratch.adds[t] + kHalf * h, add);
+            V::store(scratch.takes[t] + kHalf * h, take);
+            composePredictorMove(maps, h, add, take);
+        }
+    }
+
+    // The differences from steps looked up in vectors (V::lookUpSteps),
+    // row by row along the index chains.
+    template <int W>
+    static void formDifferencesFromSteps(size_t codes, const Constants& c, Scratch& scratch, PredictorMaps& maps) {
+        Vec index = V::load(scratch.startIndex);
+        for (size_t t = 0; t < codes; ++t) {
+            Vec code = V::load(scratch.codes[t]);
+            Vec low, high;
+            V::lookUpSteps(c.steps, index, low, high);
+            index = nextIndex<W>(index, code, c);
+            Vec steps[2] = {V::interleaveLow8(low, high), V::interleaveHigh8(low, high)};
+            Vec codes16[2] = {V::interleaveLow8(code, code), V::interleaveHigh8(code, code)};
+            Vec diffs[2];
+            for (int h = 0; h < 2; ++h) {
+                diffs[h] = addMagnitudeBits<W>(V::template shiftRight16<W - 1>(steps[h]), steps[h], codes16[h]);
+            }
+            splitDifferences<W>(maps, scratch, t, code, diffs);
+        }
+    }
+
+    // Rows whose differences are looked up ahead of the row being split:
+    // a row's vector loads then come well after the scalar stores.
+    static constexpr size_t kLookAhead = 4;
+
+    template <int W>
+    static void lookUpDifferenceRow(Scratch& scratch, size_t t) {
+        const DifferenceTable<W>& table = kDifferenceTable<W>;
+        for (size_t l = 0; l < kLanes; ++l) scratch.diffs[t][l] = table.byKey[scratch.keys[t][l]];
+    }
+
+    template <int W>
+    static void splitDifferenceRow(PredictorMaps& maps, Scratch& scratch, size_t t) {
+        Vec diffs[2] = {V::load(scratch.diffs[t]), V::load(scratch.diffs[t] + kHalf)};
+        splitDifferences<W>(maps, scratch, t, V::load(scratch.codes[t]), diffs);
+    }
+
+    // The differences looked up whole with scalar loads, a few rows ahead
+    // of the vector work that splits them: the index chains run first and
+    // leave each code's key.
+    template <int W>
+    static void lookUpDifferences(size_t codes, const Constants& c, Scratch& scratch, PredictorMaps& maps) {
+        Vec index = V::load(scratch.startIndex);
+        for (size_t t = 0; t < codes; ++t) {
+            Vec code = V::load(scratch.codes[t]);
+            Vec magnitude = V::bitAnd(code, c.magnitudeBits);
+            V::store(scratch.keys[t], V::interleaveLow8(index, magnitude));
+            V::store(scratch.keys[t] + kHalf, V::interleaveHigh8(index, magnitude));
+            index = nextIndex<W>(index, code, c);
+        }
+        size_t ahead = codes < kLookAhead ? codes : kLookAhead;
+        for (size_t t = 0; t < ahead; ++t) lookUpDifferenceRow<W>(scratch, t);
+        size_t t = 0;
+        for (; t + kLookAhead < codes; ++t) {
+            lookUpDifferenceRow<W>(scratch, t + kLookAhead);
+            splitDifferenceRow<W>(maps, scratch, t);
+        }
+        for (; t < codes; ++t) splitDifferenceRow<W>(maps, scratch, t);
+    }
+
+    // Step 3: runs the index chains from their starting indices; forms each
+    // code's difference (from its step, or looked up whole, as the layer
+    // chooses) and splits it by the code's sign, kept in the scratch rows;
+    // composes each segment's predictor map.
     template <int W>
     static PredictorMaps runIndexChainsAndComposePredictorMaps(const Block& block, const Constants& c,
                                                                Scratch& scratch) {
@@ -387,24 +469,9 @@ struct SegmentKernel {
             maps.low[h] = V::splat16(0);
             maps.high[h] = V::splat16(0xFFFF);
         }
-        Vec index = V::load(scratch.startIndex);
         size_t codes = block.segmentFrames * kSamplesPerFrame;
-        for (size_t t = 0; t < codes; ++t) {
-            Vec code = V::load(scratch.codes[t]);
-            Vec low, high;
-            V::lookUpSteps(c.steps, index, low, high);
-            index = V::max8(V::addSat8(index, indexMoveOf<W>(code, c)), c.indexFloor);
-            Vec steps[2] = {V::interleaveLow8(low, high), V::interleaveHigh8(low, high)};
-            Vec codes16[2] = {V::interleaveLow8(code, code), V::interleaveHigh8(code, code)};
-            for (int h = 0; h < 2; ++h) {
-                Vec diff = addMagnitudeBits<W>(V::template shiftRight16<W - 1>(steps[h]), steps[h], codes16[h]);
-                Vec take = V::template keepWhereBit<W - 1>(diff, codes16[h]);
-                Vec add = V::bitXor(diff, take);
-                V::store(scratch.adds[t] + kHalf * h, add);
-                V::store(scratch.takes[t] + kHalf * h, take);
-                composePredictorMove(maps, h, add, take);
-            }
-        }
+        if constexpr (V::kScalarDifferences) lookUpDifferences<W>(codes, c, scratch, maps);
+        else formDifferencesFromSteps<W>(codes, c, scratch, maps);
         return maps;
     }
 
