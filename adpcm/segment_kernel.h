@@ -78,6 +78,7 @@
 // for another file's.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -446,7 +447,7 @@ struct SegmentKernel {
             V::store(scratch.keys[t] + kHalf, V::interleaveHigh8(index, magnitude));
             index = nextIndex<W>(index, code, c);
         }
-        size_t ahead = codes < kLookAhead ? codes : kLookAhead;
+        size_t ahead = std::min(codes, kLookAhead);
         for (size_t t = 0; t < ahead; ++t) lookUpDifferenceRow<W>(scratch, t);
         size_t t = 0;
         for (; t + kLookAhead < codes; ++t) {
