@@ -78,7 +78,7 @@ RECORDINGS = {
     "ab": (SHARED, "done"),
     "abcd": (SHARED, "done"),
     "header.rk": (recorder(4, 0, 6), "done"),
-    "long.rk": (recorder(4, 10_600_000, 8), "done"),
+    "long.rk": (recorder(4, 42_400_000, 8), "done"),
     # A recording whose header happens to hold an MP4's "ftyp": it converts.
     "ftyp.rk": (recorder(5, 5 * 800, 11, header=b"\0\0\0ftypM4A "), "done"),
     # Plainly something else: each is named for what it is, by its first
@@ -300,10 +300,12 @@ def check_entries(observed, messages, where):
     shown = observed["doneWhenZipShown"]
     check(shown is not None and shown >= 2, f"{where}: #download-all appeared with {shown} files done")
     # Drawn at most once a frame, so how many steps show depends on the
-    # machine's speed: long.rk takes a few frames to a few dozen.
+    # machine's and the engine's speed (WebKit with its decoder warmed up
+    # took long.rk's first 10 MB in two frames): long.rk takes a few frames
+    # to a few dozen, and at least one step between the ends must show.
     progress = seen["long.rk"]["progress"]
-    check(len(progress) >= 5 and progress == sorted(progress) and progress[-1] == 100,
-          f"{where}: long.rk's progress moved live: {progress}")
+    check(len(progress) >= 3 and progress == sorted(progress) and 0 < progress[-2] < 100
+          and progress[-1] == 100, f"{where}: long.rk's progress moved live: {progress}")
     # Over http:// a browser may ask for /favicon.ico on its own; img-src
     # 'none' refuses it, as it should, and the page had no part in it.
     refused = [v for v in observed["violations"] if not v.endswith("/favicon.ico")]
