@@ -20,6 +20,38 @@
 namespace tovrik {
 namespace {
 
+// The step look-up's tables, made when compiled (see Avx2::lookUpSteps).
+constexpr Pattern xorWithChunkBelow(const uint8_t (&bytes)[128], int chunk) {
+    Pattern p = stepChunk(bytes, chunk), below = stepChunk(bytes, chunk - 1);
+    for (int i = 0; i < 16; ++i) p.b[i] ^= below.b[i];
+    return p;
+}
+constexpr bool isZero(const Pattern& p) {
+    for (uint8_t b : p.b) {
+        if (b != 0) return false;
+    }
+    return true;
+}
+struct ChunkPatterns {
+    Pattern low[kStepChunks], high[kStepChunks];
+};
+constexpr ChunkPatterns chunkPatterns() {
+    ChunkPatterns p{};
+    for (int c = 0; c < kStepChunks; ++c) {
+        p.low[c] = xorWithChunkBelow(kStepBytes.low, kFirstStepChunk + c);
+        p.high[c] = xorWithChunkBelow(kStepBytes.high, kFirstStepChunk + c);
+    }
+    return p;
+}
+inline constexpr ChunkPatterns kChunkPatterns = chunkPatterns();
+constexpr int firstHighChunk() {
+    int c = 0;
+    while (isZero(kChunkPatterns.high[c])) ++c;
+    return c;
+}
+inline constexpr int kFirstHighChunk = firstHighChunk();
+static_assert(kFirstHighChunk > 0, "the look-up starts the high bytes from a chunk past the first");
+
 // Everything is inlined into the kernel: GCC for 64-bit Windows cannot
 // keep 256-bit values passed on its stack aligned (GCC bug 54412).
 #define TOVRIK_INLINE __attribute__((always_inline)) inline
@@ -57,11 +89,12 @@ struct Avx2 {
     static TOVRIK_INLINE Vec subSatU16(Vec a, Vec b) { return _mm256_subs_epu16(a, b); }
     template <int N>
     static TOVRIK_INLINE Vec shiftRight16(Vec v) { return _mm256_srli_epi16(v, N); }
-    // The byte blend takes each byte's top bit, which the code's bit N
-    // reaches in both bytes of a lane shifted by 7 - N.
+    // The sign instruction keeps a lane where the other operand is
+    // positive and clears it where that is 0: two instructions, where a
+    // blend with zero became three (shift, compare, and).
     template <int N>
     static TOVRIK_INLINE Vec keepWhereBit(Vec value, Vec code16) {
-        return _mm256_blendv_epi8(_mm256_setzero_si256(), value, _mm256_slli_epi16(code16, 7 - N));
+        return _mm256_sign_epi16(value, bitAnd(code16, splat16(1 << N)));
     }
     static TOVRIK_INLINE Vec bitAnd(Vec a, Vec b) { return _mm256_and_si256(a, b); }
     static TOVRIK_INLINE Vec bitOr(Vec a, Vec b) { return _mm256_or_si256(a, b); }
@@ -83,30 +116,28 @@ struct Avx2 {
     // index less the chunk's start is 0..127, whose low 4 bits the shuffle
     // takes), every chunk above gives 0 (the difference is negative: top
     // bit set). So each chunk's table holds its steps XORed with the chunk
-    // below's, and the XOR of all that a lane gets is its step.
+    // below's, and the XOR of all that a lane gets is its step. The high
+    // bytes are 0 below step 256, so their first chunks give nothing and
+    // are left out: 10 shuffles a row instead of 12.
     struct StepTables {
         Vec low[kStepChunks], high[kStepChunks];
     };
-    static constexpr Pattern xorWithChunkBelow(const uint8_t (&bytes)[128], int chunk) {
-        Pattern p = stepChunk(bytes, chunk), below = stepChunk(bytes, chunk - 1);
-        for (int i = 0; i < 16; ++i) p.b[i] ^= below.b[i];
-        return p;
-    }
     static TOVRIK_INLINE StepTables stepTables() {
         StepTables tables{};
         for (int c = 0; c < kStepChunks; ++c) {
-            tables.low[c] = broadcast(xorWithChunkBelow(kStepBytes.low, kFirstStepChunk + c));
-            tables.high[c] = broadcast(xorWithChunkBelow(kStepBytes.high, kFirstStepChunk + c));
+            tables.low[c] = broadcast(kChunkPatterns.low[c]);
+            tables.high[c] = broadcast(kChunkPatterns.high[c]);
         }
         return tables;
     }
     static TOVRIK_INLINE void lookUpSteps(const StepTables& tables, Vec index, Vec& low, Vec& high) {
         low = _mm256_shuffle_epi8(tables.low[0], index);  // every index is past this chunk's start
-        high = _mm256_shuffle_epi8(tables.high[0], index);
         for (int c = 1; c < kStepChunks; ++c) {
             Vec within = sub8(index, splat8(16 * (kFirstStepChunk + c)));
             low = bitXor(low, _mm256_shuffle_epi8(tables.low[c], within));
-            high = bitXor(high, _mm256_shuffle_epi8(tables.high[c], within));
+            Vec part = _mm256_shuffle_epi8(tables.high[c], within);
+            if (c == kFirstHighChunk) high = part;
+            else if (c > kFirstHighChunk) high = bitXor(high, part);
         }
     }
 };

@@ -300,6 +300,9 @@ struct SegmentKernel {
                                  Vec codes[8]) {
         const uint8_t* firstSegmentFrame = block.frames + step * W;
         Vec regs[8];
+        // Unrolled, every register's segments are known when compiled and
+        // their frames' places are loaded, not worked out at each step.
+#pragma GCC unroll 8
         for (size_t p = 0; p < 8; ++p) {
             Vec frames[2];
             for (size_t half = 0; half < 2; ++half) {
