@@ -27,10 +27,9 @@ constexpr Pattern xorWithChunkBelow(const uint8_t (&bytes)[128], int chunk) {
     return p;
 }
 constexpr bool isZero(const Pattern& p) {
-    for (uint8_t b : p.b) {
-        if (b != 0) return false;
-    }
-    return true;
+    int bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= p.b[i];
+    return bits == 0;
 }
 struct ChunkPatterns {
     Pattern low[kStepChunks], high[kStepChunks];
