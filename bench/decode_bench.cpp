@@ -75,19 +75,27 @@ public:
         std::printf("\n");
         for (int width = 3; width <= 5; ++width) {
             std::string arg = "/" + std::to_string(width);
-            double plain = perSample_["reference" + arg];
-            std::printf("| %d-bit | %.2f |", width, plain);
+            double plain = measured("reference" + arg);
+            std::printf("| %d-bit |", width);
+            if (plain > 0) std::printf(" %.2f |", plain);
+            else std::printf(" - |");
             for (const auto& name : kernels_) {
-                double fast = perSample_[name + arg];
-                std::printf(" %.2f (%.1fx) |", fast, plain / fast);
+                double fast = measured(name + arg);
+                if (fast <= 0) std::printf(" - |");
+                else if (plain > 0) std::printf(" %.2f (%.1fx) |", fast, plain / fast);
+                else std::printf(" %.2f |", fast);
             }
             std::printf("\n");
         }
-        std::printf("ns per sample (speed-up over the reference)\n");
+        std::printf("ns per sample (speed-up over the reference; - where --benchmark_filter left it out)\n");
     }
     void addKernel(const std::string& name) { kernels_.push_back(name); }
 
 private:
+    double measured(const std::string& run) const {
+        auto found = perSample_.find(run);
+        return found == perSample_.end() ? 0 : found->second;
+    }
     std::string kernelColumns(const char* separator) const {
         std::string columns;
         for (const auto& name : kernels_) columns += (columns.empty() ? "" : separator) + name;
