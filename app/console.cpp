@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #ifndef TOVRIK_VERSION
-#error "TOVRIK_VERSION comes from project(VERSION) in CMakeLists.txt"
+#error "TOVRIK_VERSION, the banner's fixed version text, comes from CMakeLists.txt"
 #endif
 
 namespace tovrik {

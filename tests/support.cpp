@@ -235,9 +235,9 @@ RunResult runBinary(const std::vector<std::string>& args, const RunOptions& opti
     return result;
 }
 
-// The version comes from the same definition as Tovrik's (CMake's
-// project(VERSION)); its row is padded here on its own, so the box's
-// 33-character width is checked, not copied.
+// The banner's version text comes from the same definition as Tovrik's
+// (TOVRIK_BANNER_VERSION in CMakeLists.txt); its row is padded here on its
+// own, so the box's 33-character width is checked, not copied.
 std::string banner() {
     std::string versionRow = "       Version " TOVRIK_VERSION;
     versionRow.resize(31, ' ');
