@@ -3,7 +3,7 @@
 #   1. the normal build and its whole suite;
 #   2. the suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 #      (the decoder tests force each kernel the machine supports in turn:
-#      portable, SSE2, AVX-512);
+#      portable, SSE2, AVX2, AVX-512);
 #   3. the command-line tests with every run of Tovrik under valgrind;
 #   4. each fuzz target for a bounded time (clang with libFuzzer): whole
 #      runs, the converter fed in slices the fuzzer chooses, the decoder
@@ -43,6 +43,16 @@ jobs=$(nproc)
 fuzz_seconds=${TOVRIK_FUZZ_SECONDS:-60}
 skipped=()
 passed=0
+step_times=()
+step_start=$SECONDS
+
+# Counts a step that passed and notes its time (since the last step ended).
+step_passed() {  # step
+  passed=$((passed + 1))
+  step_times+=("$1: $((SECONDS - step_start)) s")
+  echo "run_all: $1 passed in $((SECONDS - step_start)) s"
+  step_start=$SECONDS
+}
 
 missing() {  # step packages
   if [ "${CI:-}" = true ]; then
@@ -50,24 +60,25 @@ missing() {  # step packages
     exit 1
   fi
   skipped+=("$1 (needs $2)")
+  step_start=$SECONDS
 }
 
 cmake -S . -B build -DTOVRIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure --no-tests=error
-passed=$((passed + 1))
+step_passed "build and suite"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_SANITIZE=ON -DTOVRIK_WERROR=ON \
   -DTOVRIK_LARGE_TESTS=OFF
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --no-tests=error
-passed=$((passed + 1))
+step_passed "sanitizers"
 
 if command -v valgrind >/dev/null; then
   # 99, not 1: status 1 is Tovrik's own answer to bad input.
   TOVRIK_TEST_WRAPPER="valgrind -q --vgdb=no --leak-check=full --error-exitcode=99" \
     ctest --test-dir build -j"$jobs" --output-on-failure -R '^(Cli|FfRev|Progress)\.'
-  passed=$((passed + 1))
+  step_passed "valgrind"
 else
   missing valgrind valgrind
 fi
@@ -88,7 +99,7 @@ if command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/lib
     echo "fuzz $target: $(grep -E '^stat::number_of_executed_units' "$log")"
     rm -rf "$corpus" "$log"
   done
-  passed=$((passed + 1))
+  step_passed "fuzzing"
 else
   missing fuzzing "clang and libclang-rt-14-dev"
 fi
@@ -97,7 +108,7 @@ sources=(adpcm/*.cpp wav/*.cpp convert/*.cpp app/*.cpp tools/*.cpp)
 if command -v clang-tidy >/dev/null; then
   # Its count of warnings in system headers, which it does not show, is noise.
   clang-tidy -p build --quiet "${sources[@]}" 2> >(grep -v 'warnings generated' >&2)
-  passed=$((passed + 1))
+  step_passed "clang-tidy"
 else
   missing clang-tidy clang-tidy
 fi
@@ -108,14 +119,14 @@ if command -v cppcheck >/dev/null; then
     --std=c++17 -I . --suppress=unusedStructMember:adpcm/decode.cpp \
     --suppress=unusedStructMember:adpcm/frame_by_frame.h \
     --suppress=unusedStructMember:adpcm/segment_kernel.h adpcm wav convert app tools web
-  passed=$((passed + 1))
+  step_passed "cppcheck"
 else
   missing cppcheck cppcheck
 fi
 
 if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   bash tests/package_test.sh build
-  passed=$((passed + 1))
+  step_passed "packaging"
 else
   missing packaging dpkg-dev
 fi
@@ -123,7 +134,7 @@ fi
 if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then
   bash tests/windows_test.sh build
   tested_exe=$(sha256sum build-windows/Tovrik.exe | cut -d' ' -f1)
-  passed=$((passed + 1))
+  step_passed "Windows build"
 else
   missing "Windows build" "g++-mingw-w64-x86-64, wine and wine64"
 fi
@@ -141,7 +152,7 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
   /usr/bin/python3 tests/browser_faults_test.py build-web/tovrik.html build/Tovrik build-web/web/npm/node_modules
   /usr/bin/python3 tests/browser_long_test.py build-web/tovrik.html build/Tovrik
   tested_page=$(sha256sum build-web/tovrik.html | cut -d' ' -f1)
-  passed=$((passed + 1))
+  step_passed "browser page"
   command -v firefox-esr >/dev/null || missing "the page in Firefox" firefox-esr
   command -v WebKitWebDriver >/dev/null && command -v Xvfb >/dev/null ||
     missing "the page in WebKit" "webkit2gtk-driver and xvfb"
@@ -157,7 +168,7 @@ if $cross_ready; then
   cross_start=$SECONDS
   bash tests/cross_test.sh build
   echo "other machines: $((SECONDS - cross_start)) s"
-  passed=$((passed + 1))
+  step_passed "other machines"
 else
   missing "other machines" "g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf, g++-s390x-linux-gnu, g++-i686-linux-gnu, qemu-user-static and libgtest-dev"
 fi
@@ -170,11 +181,13 @@ if [ -n "${tested_exe:-}" ] && [ -n "${tested_page:-}" ] && $cross_ready && comm
   bash tools/release.sh
   TOVRIK_TESTED_EXE_SHA256=$tested_exe TOVRIK_TESTED_PAGE_SHA256=$tested_page bash tests/release_test.sh build dist
   echo "release: made and checked in $((SECONDS - start)) s"
-  passed=$((passed + 1))
+  step_passed "release"
 else
   missing release "the packaging, Windows, browser and other machines steps' packages, lintian and diffoscope-minimal"
 fi
 
+echo "step times:"
+for t in "${step_times[@]+"${step_times[@]}"}"; do echo "  $t"; done
 for s in "${skipped[@]+"${skipped[@]}"}"; do echo "skipped: $s"; done
 # Any failing step stops the script, so every step that ran has passed.
 echo "checks: $passed passed, 0 failed, ${#skipped[@]} skipped"
