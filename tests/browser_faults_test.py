@@ -131,7 +131,7 @@ COLLECT = """(async () => {
     return btoa(text);
   };
   return Promise.all(Array.from(document.querySelectorAll('#results li'), async (item) => {
-    const recording = recordings.find((r) => r.item === item);
+    const recording = window.tovrikPage.recordings.find((r) => r.item === item);
     return {
       name: item.dataset.recording,
       state: item.dataset.state,

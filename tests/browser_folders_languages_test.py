@@ -123,12 +123,11 @@ def native_outputs(tovrik, root):
 
 
 def language_tables():
-    """The page's tables as JSON, read by node from web/strings/."""
-    strings = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web", "strings")
-    script = ("const vm = require('vm'), fs = require('fs'), c = vm.createContext({});"
-              "for (const f of fs.readdirSync(process.argv[1])) vm.runInContext(fs.readFileSync(process.argv[1] + '/' + f, 'utf8'), c);"
-              "process.stdout.write(JSON.stringify(vm.runInContext('TOVRIK_STRINGS', c)));")
-    return json.loads(subprocess.run(["node", "-e", script, strings], check=True, capture_output=True).stdout)
+    """The page's tables as JSON, read by node from web/i18n.js."""
+    i18n = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web", "i18n.js")
+    script = ("import(require('url').pathToFileURL(process.argv[1])).then(({ TABLES }) => "
+              "process.stdout.write(JSON.stringify(TABLES)));")
+    return json.loads(subprocess.run(["node", "-e", script, i18n], check=True, capture_output=True).stdout)
 
 
 def start_browser(profile, language=None, downloads=None):
@@ -436,7 +435,7 @@ def languages(page, tovrik, axe_source, work, out_dir):
         driver = start_browser(os.path.join(work, f"profile-{language}"), language)
         try:
             driver.get("file://" + os.path.abspath(page))
-            check(driver.execute_script("return LANGUAGES.length") == len(tables), "the page offers every table")
+            check(driver.execute_script("return document.getElementById('language').options.length") == len(tables), "the page offers every table")
             choose_folder(driver, root)
             check_language(driver, tables, language, english)
             widest[language] = driver.execute_script("return document.body.textContent.length")

@@ -118,8 +118,8 @@ def main():
             driver.set_script_timeout(900)
             made = driver.execute_async_script(f"""
                 const done = arguments[arguments.length - 1];
-                const wav = recordings[0].blob;
-                zipWavs(Array.from({{ length: {COPIES_IN_ZIP} }}, () => ({{ name: 'long.wav', blob: wav }})))
+                const wav = tovrikPage.recordings[0].blob;
+                tovrikPage.zipWavs(Array.from({{ length: {COPIES_IN_ZIP} }}, () => ({{ name: 'long.wav', blob: wav }})))
                   .then((zip) => {{
                     const link = Object.assign(document.createElement('a'),
                       {{ href: URL.createObjectURL(zip), download: 'recordings.zip' }});

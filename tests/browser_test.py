@@ -522,6 +522,20 @@ def probe_policy(driver):
     check(result == "connect-src", f"a fetch from the page was not refused by connect-src: {result}")
 
 
+# Names each of the page's modules declares for itself, generic ones above
+# all: none may be seen from outside its own file.
+OWN_NAMES = ["convert", "next", "done", "failed", "choose", "element", "i18n", "MESSAGE", "waiting",
+             "zipWavs", "uniqueNames", "startWorker", "showDownloadAll", "TABLES", "LANGUAGES"]
+
+
+def check_own_scopes(driver):
+    """Each script file keeps its names to itself: the page's global scope
+    holds none of them (the page offers its state to tests as tovrikPage)."""
+    kinds = driver.execute_script("return [" + ", ".join(f"typeof {name}" for name in OWN_NAMES) + "]")
+    seen = [name for name, kind in zip(OWN_NAMES, kinds) if kind != "undefined"]
+    check(seen == [], f"names of the page's files seen in its global scope: {seen}")
+
+
 class LoopbackServer:
     """Serves the page alone at http://127.0.0.1:PORT/tovrik.html and logs
     every request it gets."""
@@ -602,6 +616,7 @@ def run_chromium(url, inputs, work, expected, messages, out_dir, axe_source, ful
         run_axe(driver, axe_source, "dark")
         screenshot(driver, 360, os.path.join(out_dir, "page-360px-dark.png"))
         probe_policy(driver)
+        check_own_scopes(driver)
         errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         check(all("127.0.0.1:9" in e for e in errors), f"errors in the console: {errors}")
         driver.set_window_size(1280, 900)

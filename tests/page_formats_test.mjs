@@ -4,14 +4,7 @@
 //     node --test tests/page_formats_test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import vm from 'node:vm';
-
-const web = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'web');
-const { formatOf, FORMAT_HEAD_BYTES } = vm.runInContext(
-  `${fs.readFileSync(path.join(web, 'formats.js'), 'utf8')}\n;({ formatOf, FORMAT_HEAD_BYTES })`,
-  vm.createContext({}), { filename: 'formats.js' });
+import { formatOf, FORMAT_HEAD_BYTES } from '../web/formats.js';
 
 const bytes = (...pieces) => Uint8Array.from(pieces.flatMap((p) => (typeof p === 'string' ? [...p].map((c) => c.charCodeAt(0)) : p)));
 const head = (array) => array.slice(0, FORMAT_HEAD_BYTES);

@@ -7,19 +7,13 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import vm from 'node:vm';
+import { LANGUAGES, TABLES, i18n } from '../web/i18n.js';
 
 const web = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'web');
 const read = (name) => fs.readFileSync(path.join(web, name), 'utf8');
 
-// The tables and i18n.js, run as the page runs them: classic scripts
-// sharing one global scope.
-const context = vm.createContext({});
 const languageFiles = fs.readdirSync(path.join(web, 'strings')).filter((f) => f.endsWith('.js')).sort();
-for (const file of languageFiles) vm.runInContext(read(`strings/${file}`), context, { filename: file });
-const { LANGUAGES, i18n, TOVRIK_STRINGS } = vm.runInContext(
-  `${read('i18n.js')}\n;({ LANGUAGES, i18n, TOVRIK_STRINGS })`, context, { filename: 'i18n.js' });
-const english = TOVRIK_STRINGS.en;
+const english = TABLES.en;
 
 const placeholders = (text) => new Set([...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]));
 const forms = (value) => (typeof value === 'object' ? Object.entries(value) : [['other', value]]);
@@ -32,7 +26,7 @@ test('every language the page offers has a table, and every table is offered', (
 
 for (const tag of LANGUAGES) {
   test(`${tag}: the keys of English, no empty text, English's placeholders`, () => {
-    const table = TOVRIK_STRINGS[tag];
+    const table = TABLES[tag];
     assert.deepEqual(Object.keys(table).sort(), Object.keys(english).sort());
     const categories = new Intl.PluralRules(tag).resolvedOptions().pluralCategories;
     for (const [key, value] of Object.entries(table)) {
@@ -60,7 +54,7 @@ for (const tag of LANGUAGES) {
 }
 
 test('Arabic is laid out right to left, the others left to right', () => {
-  for (const tag of LANGUAGES) assert.equal(TOVRIK_STRINGS[tag].direction, tag === 'ar' ? 'rtl' : 'ltr', tag);
+  for (const tag of LANGUAGES) assert.equal(TABLES[tag].direction, tag === 'ar' ? 'rtl' : 'ltr', tag);
 });
 
 // README, "Limit": in 5-bit recordings no block is ever skipped, whatever
@@ -68,7 +62,7 @@ test('Arabic is laid out right to left, the others left to right', () => {
 // reason, in every language.
 test('the 5-bit reading line says no block was skipped, in every language', () => {
   for (const tag of LANGUAGES) {
-    const table = TOVRIK_STRINGS[tag];
+    const table = TABLES[tag];
     // "5-bit", "5-Bit", "5 bits", "5-бит", "5 位", "5비트": as the table itself
     // writes the recorder's code widths.
     const fiveBit = /5[\s\u00a0-]*\p{L}{1,3}/u.exec(table.failNotWidth)[0];

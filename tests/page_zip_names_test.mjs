@@ -1,4 +1,4 @@
-// The names the WAVs get inside "Download all"'s ZIP (web/zip.js): each
+// The names the WAVs get inside "Download all"'s ZIP (web/names.js): each
 // keeps its folder path, and one that another already has, in any case
 // (unpacked on Windows or macOS, "Talk.wav" and "talk.wav" are one file),
 // gets " (2)", " (3)", ... before its extension.
@@ -6,14 +6,7 @@
 //     node --test tests/page_zip_names_test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import vm from 'node:vm';
-
-const web = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'web');
-const { uniqueNames } = vm.runInContext(
-  `${fs.readFileSync(path.join(web, 'zip.js'), 'utf8')}\n;({ uniqueNames })`,
-  vm.createContext({}), { filename: 'zip.js' });
+import { uniqueNames } from '../web/names.js';
 
 test('each WAV gets a name no other has, in any case, its folders kept', () => {
   const cases = [

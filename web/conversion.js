@@ -14,7 +14,8 @@
 // both optional: source may change the worker's script, started is handed
 // each worker started after the hook was set. Only tests break the worker
 // on purpose; nothing else sets it.
-'use strict';
+import { MESSAGE } from './protocol.js';
+
 
 // The page reads the recording, a slice at a time, and hands each slice's
 // bytes to the worker (transferred, not copied): a worker cannot be trusted
@@ -72,7 +73,7 @@ function workerForNext() {
 
 // handlers: progress(percent), waitingForStorage(waiting), done({ blob,
 // reading, timings }), failed({ reason, values, toolMessage, browserMessage }).
-function convert(file, handlers) {
+export function convert(file, handlers) {
   const conversion = {
     id: ++conversionCount, worker: workerForNext(), file, handlers, ended: false,
     slicesOut: 0, sliceTaken: null, lastHeard: performance.now(),

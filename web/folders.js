@@ -2,20 +2,21 @@
 // depth, each with its path within the folder ("card/VOICE/A/talk.vrx"),
 // and the count of the other files passed over. Files chosen or dropped one
 // by one are all taken: the person picked them.
-'use strict';
+import { stemOf } from './names.js';
+
 
 function isRecordingName(name) {
   return /\.(rk|vrx)$/i.test(name);
 }
 
 // A recording's WAV keeps its folders: "card/A/talk.vrx" gives "card/A/talk.wav".
-function wavPathOf(path) {
+export function wavPathOf(path) {
   const slash = path.lastIndexOf('/');
   return `${path.slice(0, slash + 1)}${stemOf(path.slice(slash + 1))}.wav`;
 }
 
 // found: { recordings: [{ file, path }], others: count }.
-function fromFolderInput(files) {
+export function fromFolderInput(files) {
   const found = { recordings: [], others: 0 };
   for (const file of files) {
     if (isRecordingName(file.name)) found.recordings.push({ file, path: file.webkitRelativePath || file.name });
@@ -25,7 +26,7 @@ function fromFolderInput(files) {
   return found;
 }
 
-function fromChosenFiles(files) {
+export function fromChosenFiles(files) {
   return { recordings: Array.from(files, (file) => ({ file, path: file.name })), others: 0 };
 }
 
@@ -34,7 +35,7 @@ function fromChosenFiles(files) {
 // handles (getAsFileSystemHandle) read folders from a file:// page too,
 // where its entries fail ("EncodingError"); other browsers have the entries
 // (webkitGetAsEntry); a browser with neither gives the dropped files alone.
-function takeDrop(dataTransfer) {
+export function takeDrop(dataTransfer) {
   const items = Array.from(dataTransfer.items || []).filter((item) => item.kind === 'file');
   if (items.length === 0) return Array.from(dataTransfer.files || [], (file) => ({ file }));
   return items.map((item) => ({
@@ -44,7 +45,7 @@ function takeDrop(dataTransfer) {
   }));
 }
 
-async function fromDrop(taken) {
+export async function fromDrop(taken) {
   const found = { recordings: [], others: 0 };
   for (const { handle: pending, entry, file } of taken) {
     const handle = await pending;

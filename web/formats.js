@@ -3,9 +3,8 @@
 // recorder file's first byte is its code width (3, 4 or 5), which none of
 // these begins with; even so only a refused file is looked at, so a
 // recording is never taken for something else.
-'use strict';
 
-const FORMAT_HEAD_BYTES = 12;
+export const FORMAT_HEAD_BYTES = 12;
 
 function bytesSay(head, offset, text) {
   if (head.length < offset + text.length) return false;
@@ -27,7 +26,7 @@ const KNOWN_FORMATS = [
 
 // head: the file's first FORMAT_HEAD_BYTES bytes (fewer for a shorter
 // file). The format's name, or null for none of these.
-function formatOf(head) {
+export function formatOf(head) {
   const found = KNOWN_FORMATS.find(([, test]) => test(head));
   return found ? found[0] : null;
 }

@@ -1,6 +1,6 @@
-// The page's languages: one table of texts per language (web/strings/*.js
-// fill TOVRIK_STRINGS), the choice among them, and the formatting of numbers,
-// sizes, durations and percentages for the chosen one (Intl).
+// The page's languages: one table of texts per language (web/strings/*.js),
+// the choice among them, and the formatting of numbers, sizes, durations
+// and percentages for the chosen one (Intl).
 //
 // A text may hold placeholders, "{name}", filled from values; a text that
 // counts something is an object of plural forms ({ one, other, ... }, the
@@ -8,13 +8,24 @@
 // text carry data-i18n (the key) and, when it goes into an attribute rather
 // than the content, data-i18n-attr; their values ride along on the element,
 // so a change of language redraws every text on the page, old entries too.
-'use strict';
+
+import { strings as en } from './strings/en.js';
+import { strings as zhHans } from './strings/zh-Hans.js';
+import { strings as es } from './strings/es.js';
+import { strings as ru } from './strings/ru.js';
+import { strings as ptBR } from './strings/pt-BR.js';
+import { strings as de } from './strings/de.js';
+import { strings as fr } from './strings/fr.js';
+import { strings as ja } from './strings/ja.js';
+import { strings as ko } from './strings/ko.js';
+import { strings as ar } from './strings/ar.js';
 
 // In the order the language menu lists them.
-const LANGUAGES = ['en', 'zh-Hans', 'es', 'ru', 'pt-BR', 'de', 'fr', 'ja', 'ko', 'ar'];
+export const LANGUAGES = ['en', 'zh-Hans', 'es', 'ru', 'pt-BR', 'de', 'fr', 'ja', 'ko', 'ar'];
+export const TABLES = Object.freeze({ en, 'zh-Hans': zhHans, es, ru, 'pt-BR': ptBR, de, fr, ja, ko, ar });
 const LANGUAGE_KEY = 'tovrik.language';
 
-const i18n = {
+export const i18n = {
   language: 'en',
 
   // The first of the browser's languages the page speaks: the exact tag,
@@ -53,7 +64,7 @@ const i18n = {
   },
 
   table() {
-    return TOVRIK_STRINGS[this.language];
+    return TABLES[this.language];
   },
 
   // The tables write their own numbers ("3-, 4- or 5-bit") in Latin digits,
@@ -71,7 +82,7 @@ const i18n = {
   // The same text as pieces: strings, and { value } for each filled-in
   // placeholder, so that a name can be set apart (<bdi>) in the page.
   parts(key, values = {}) {
-    let text = this.table()[key] ?? TOVRIK_STRINGS.en[key];
+    let text = this.table()[key] ?? TABLES.en[key];
     if (typeof text === 'object') {
       const form = new Intl.PluralRules(this.language).select(values.count ?? 0);
       text = text[form] ?? text.other;
@@ -157,9 +168,9 @@ const i18n = {
   // The language menu: each language in its own name and its own tongue.
   setUpMenu(menu, onChange) {
     for (const tag of LANGUAGES) {
-      const option = new Option(TOVRIK_STRINGS[tag].languageName, tag);
+      const option = new Option(TABLES[tag].languageName, tag);
       option.lang = tag;
-      option.dir = TOVRIK_STRINGS[tag].direction;
+      option.dir = TABLES[tag].direction;
       menu.append(option);
     }
     menu.value = this.language;

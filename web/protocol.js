@@ -18,9 +18,8 @@
 //            the command line's own words (the converter refused the file) or
 //            the browser's (it broke). The worker does not know the person's
 //            language; the page does.
-'use strict';
 
-const MESSAGE = Object.freeze({
+export const MESSAGE = Object.freeze({
   start: 'start',
   slice: 'slice',
   buffer: 'buffer',

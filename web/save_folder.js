@@ -11,9 +11,11 @@
 // Tests set window.tovrikPickFolder to a function that resolves to a
 // directory handle (one from the origin-private file system), standing in
 // for the browser's picker, which no test can click through.
-'use strict';
+import { i18n } from './i18n.js';
+import { element, theirWords, theirWordsBelow } from './dom.js';
 
-function canSaveIntoFolder() {
+
+export function canSaveIntoFolder() {
   return typeof window.tovrikPickFolder === 'function' || typeof window.showDirectoryPicker === 'function';
 }
 
@@ -95,7 +97,7 @@ let saveFolder = null;  // { handle, saved }
 let saving = Promise.resolve();
 
 // doneOnes() -> the recordings done so far.
-function showSaveAll(doneOnes) {
+export function showSaveAll(doneOnes) {
   const button = i18n.show(element('button', { type: 'button', id: 'save-all' }), 'saveAll');
   button.addEventListener('click', () => chooseSaveFolder(doneOnes));
   document.getElementById('list-actions').prepend(button);
@@ -120,7 +122,7 @@ async function chooseSaveFolder(doneOnes) {
 }
 
 // A WAV just done goes into the folder, if one was picked.
-function saveWhenPicked(recording) {
+export function saveWhenPicked(recording) {
   const folder = saveFolder;
   if (folder) saving = saving.then(() => saveOne(folder, recording));
 }

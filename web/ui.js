@@ -8,7 +8,12 @@
 // (conversion.js), so at most one input and one WAV are in flight. Every
 // text comes from the language tables (i18n.js); only the command line's
 // and the browser's own messages are shown as they are.
-'use strict';
+import { i18n } from './i18n.js';
+import { element, theirWordsBelow } from './dom.js';
+import { fromChosenFiles, fromDrop, fromFolderInput, takeDrop, wavPathOf } from './folders.js';
+import { canSaveIntoFolder, saveWhenPicked, showSaveAll } from './save_folder.js';
+import { hideDownloadAll, showDownloadAll, zipWavs } from './zip.js';
+import { convert } from './conversion.js';
 
 const picker = document.getElementById('recordings');
 const folderPicker = document.getElementById('folder');
@@ -27,6 +32,10 @@ let lastId = 0;
 const waiting = [];
 let othersPassedOver = 0;  // files in chosen folders that were not recordings
 let converting = null;  // the recording under way
+
+// The page's state, for tests and anyone looking into the page from the
+// browser's console; nothing on the page reads it.
+window.tovrikPage = Object.freeze({ recordings, zipWavs });
 
 const doneOnes = () => recordings.filter((r) => r.state === 'done');
 

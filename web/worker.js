@@ -15,7 +15,10 @@
 // Whatever breaks here (a trap in the module, a throw anywhere) ends the
 // conversion under way with a 'failed' message; the page then starts a
 // fresh worker for the next file.
-'use strict';
+import { createTovrik } from 'tovrik-core';
+import { FORMAT_HEAD_BYTES, formatOf } from './formats.js';
+import { MESSAGE } from './protocol.js';
+
 
 const PART_BYTES = 4 * 1024 * 1024;  // a whole number of the core's 64 KiB blocks
 const PART_BUFFERS = 6;  // one filling, the rest with the page until the browser holds them

@@ -5,30 +5,18 @@
 // is gathered into Blob parts of a few MiB as it comes, so no WAV and no ZIP
 // is ever held whole in the page's memory. Past 4 GiB the library writes
 // the ZIP64 extension, so any number of long recordings fit.
-'use strict';
+import { makeZip } from 'client-zip';
+import { uniqueNames } from './names.js';
+import { i18n } from './i18n.js';
+import { element, theirWords } from './dom.js';
 
 const ZIP_PART_BYTES = 8 * 1024 * 1024;
 
-// Two recordings may share a stem (talk.rk and talk.vrx): the second becomes
-// "talk (2).wav" inside the ZIP. Names may hold folders ("card/A/talk.wav").
-function uniqueNames(names) {
-  const seen = new Set();
-  return names.map((name) => {
-    let candidate = name;
-    const dot = name.lastIndexOf('.');
-    for (let n = 2; seen.has(candidate.toLowerCase()); n++) {
-      candidate = `${name.slice(0, dot)} (${n})${name.slice(dot)}`;
-    }
-    seen.add(candidate.toLowerCase());
-    return candidate;
-  });
-}
-
 // entries: [{ name, blob }] -> a Blob holding the ZIP.
-async function zipWavs(entries) {
+export async function zipWavs(entries) {
   const names = uniqueNames(entries.map((entry) => entry.name));
   const members = entries.map((entry, i) => ({ name: names[i], input: entry.blob, size: entry.blob.size }));
-  const reader = clientZip.makeZip(members).getReader();
+  const reader = makeZip(members).getReader();
   const parts = [];
   let pending = [];
   let pendingBytes = 0;
@@ -60,7 +48,7 @@ const zipStatus = () => document.getElementById('zip-status');
 // browser then holds the ZIP itself for as long as it needs it.
 const ZIP_URL_KEPT_MS = 10000;
 
-function showDownloadAll(doneOnes) {
+export function showDownloadAll(doneOnes) {
   hideDownloadAll();  // a ZIP made before a clearing no longer speaks for the list
   const button = i18n.show(element('button', { type: 'button', id: 'download-all' }), 'downloadAll');
   button.addEventListener('click', () => downloadZip(button, doneOnes()));
@@ -68,7 +56,7 @@ function showDownloadAll(doneOnes) {
   downloadAllArea().hidden = false;
 }
 
-function hideDownloadAll() {
+export function hideDownloadAll() {
   const button = document.getElementById('download-all');
   if (button) button.remove();
   delete zipStatus().dataset.i18n;

@@ -1,9 +1,7 @@
 // The page's texts in Arabic, laid out right to left; the keys and
 // placeholders follow en.js. ".rk" and ".vrx" are isolated left to right
 // (\u2066 ... \u2069), which keeps their dot on the left of the letters.
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS.ar = {
+export const strings = {
   languageName: 'العربية',
   direction: 'rtl',
   title: 'Tovrik: تحويل ملفات المسجّل إلى WAV',

@@ -1,7 +1,5 @@
 // The page's texts in German; the keys and placeholders follow en.js.
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS.de = {
+export const strings = {
   languageName: 'Deutsch',
   direction: 'ltr',
   title: 'Tovrik: Diktiergerät-Dateien in WAV umwandeln',

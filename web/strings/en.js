@@ -1,9 +1,7 @@
 // The page's texts in English, the table every other language follows: the
 // same keys, the same placeholders. A counting text has one form per plural
 // category of its language (Intl.PluralRules).
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS.en = {
+export const strings = {
   languageName: 'English',
   direction: 'ltr',
   title: 'Tovrik: recorder files to WAV',

@@ -1,7 +1,5 @@
 // The page's texts in Spanish; the keys and placeholders follow en.js.
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS.es = {
+export const strings = {
   languageName: 'Español',
   direction: 'ltr',
   title: 'Tovrik: archivos de grabadora a WAV',

@@ -1,9 +1,7 @@
 // The page's texts in French; the keys and placeholders follow en.js. A
 // no-break space (\u00a0) comes before the colon and inside the guillemets,
 // as French typography wants.
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS.fr = {
+export const strings = {
   languageName: 'Français',
   direction: 'ltr',
   title: 'Tovrik\u00a0: fichiers de dictaphone en WAV',

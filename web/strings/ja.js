@@ -1,7 +1,5 @@
 // The page's texts in Japanese; the keys and placeholders follow en.js.
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS.ja = {
+export const strings = {
   languageName: '日本語',
   direction: 'ltr',
   title: 'Tovrik：ボイスレコーダーのファイルを WAV に変換',

@@ -1,7 +1,5 @@
 // The page's texts in Korean; the keys and placeholders follow en.js.
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS.ko = {
+export const strings = {
   languageName: '한국어',
   direction: 'ltr',
   title: 'Tovrik: 녹음기 파일을 WAV로 변환',

@@ -1,7 +1,5 @@
 // The page's texts in Portuguese (Brazil); the keys and placeholders follow en.js.
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS['pt-BR'] = {
+export const strings = {
   languageName: 'Português (Brasil)',
   direction: 'ltr',
   title: 'Tovrik: arquivos do gravador para WAV',

@@ -1,7 +1,5 @@
 // The page's texts in Russian; the keys and placeholders follow en.js.
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS.ru = {
+export const strings = {
   languageName: 'Русский',
   direction: 'ltr',
   title: 'Tovrik: файлы диктофона в WAV',

@@ -1,7 +1,5 @@
 // The page's texts in Chinese (Simplified); the keys and placeholders follow en.js.
-'use strict';
-var TOVRIK_STRINGS = TOVRIK_STRINGS || {};
-TOVRIK_STRINGS['zh-Hans'] = {
+export const strings = {
   languageName: '简体中文',
   direction: 'ltr',
   title: 'Tovrik：把录音笔文件转换为 WAV',
