@@ -78,7 +78,7 @@ window.heldSlices = [];
 window.released = false;
 window.tovrikWorkerHook = {
   source: (text) => text + `
-;ready = ready.then((module) => {
+;self.tovrikModuleHook = ((module) => {
   const start = module.ccall;
   const step = module._tovrikStep;
   let name = '';

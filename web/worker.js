@@ -30,8 +30,11 @@ const WAV_HEADER = 44;
 self.fetch = undefined;
 
 // The module, compiled while the page waits for a first file. A module that
-// trapped is never used again: its worker is replaced.
-let ready = createTovrik();
+// trapped is never used again: its worker is replaced. Tests that break the
+// module on purpose add to the worker's script a self.tovrikModuleHook,
+// handed the module once it is compiled (web/conversion.js's hook lets them
+// change the script); nothing else sets it.
+const ready = createTovrik().then((module) => (self.tovrikModuleHook ? self.tovrikModuleHook(module) : module));
 let run = null;  // the conversion under way
 
 // Until a first file arrives, the decoder runs on silence (entry.cpp says
@@ -169,9 +172,11 @@ async function drain() {
 
 function finish() {
   const { tovrik, id } = run;
-  // The stack is fixed (1 MiB) and below it lies the core's static data: a
-  // run that overflowed it cannot be trusted, and this check aborts it (the
-  // page then says the converter stopped) instead of handing out its WAV.
+  // The stack is fixed (1 MiB) and below it lies the core's static data. A
+  // run that overflowed onto the cookie at the stack's far end cannot be
+  // trusted: this check, the only one during a run (web/CMakeLists.txt says
+  // why), aborts it (the page then says the converter stopped) instead of
+  // handing out its WAV.
   tovrik.checkStackCookie();
   if (run.filled) handOver();
   const pointer = tovrik._tovrikWavHeader();
