@@ -15,6 +15,12 @@ Blobs); Firefox's and WebKit's processes together.
 
     /usr/bin/python3 bench/page_bench.py [--before OLD.html] build-web/tovrik.html build/Tovrik [build-web/web/npm/node_modules]
 
+With --card, it measures a whole card instead (see card_bench): per engine
+and for 1 and 2 GiB of WAV, the peak memory of all the browser's processes
+over the idle page while the card converts, while "Download all" makes its
+ZIP(s) and what stays held after; the card's time, and the time of one
+recording of the same bytes.
+
 With --before, an earlier build of the page runs too, in the same rounds,
 so a change is measured against the same floor on the same machine. With
 --engines chromium,webkit (say), only those run; the long recording runs
@@ -32,6 +38,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from selenium import webdriver
@@ -40,6 +47,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from browser_test import webkit_session  # noqa: E402
+from browser_card_test import FirefoxPage, SeleniumPage, make_card, wait_for  # noqa: E402
 
 ROUNDS = 5
 FRAMES_BYTES = 32 * 1024 * 1024
@@ -282,8 +290,134 @@ def memory_text(memory):
     return ", ".join(f"{k} {v:.0f} MiB" for k, v in memory.items())
 
 
+class MemoryWatch:
+    """The resident memory of all of a browser's processes together, sampled
+    every 0.1 s from another thread: its peak since the last reset."""
+
+    def __init__(self, root_pid, with_root=False):
+        self.root, self.with_root, self.peak, self.running = root_pid, with_root, 0, True
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+
+    def now(self):
+        pids = descendants(self.root) + ([self.root] if self.with_root else [])
+        return sum(status_kib(pid, "VmRSS") for pid in pids) / 1024
+
+    def watch(self):
+        while self.running:
+            self.peak = max(self.peak, self.now())
+            time.sleep(0.1)
+
+    def reset(self):
+        self.peak = self.now()
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+
+CARD_SIZES = (2**30, 2**31)
+DONE_ALL = "document.querySelectorAll('#results li').length === {count} && !document.querySelector('#results li[data-state=\"converting\"]')"
+
+
+def card_run(page, watch, root, count, downloads):
+    """Chooses the folder at root; returns seconds, peak over idle (MiB) and
+    what the browser holds after, while converting and while zipping."""
+    time.sleep(SETTLE_SECONDS)
+    idle = watch.now()
+    watch.reset()
+    started = time.monotonic()
+    page.choose_folder(root)
+    wait_for("the card", lambda: page.evaluate(DONE_ALL.format(count=count)), 1800, 0.2)
+    result = {"time": time.monotonic() - started, "peak": watch.peak - idle}
+    time.sleep(2)
+    result["after"] = watch.now() - idle
+    if count < 2:
+        return result
+    watch.reset()
+    started = time.monotonic()
+    page.evaluate("document.getElementById('download-all').click()")
+    wait_for("the ZIP", lambda: page.evaluate(
+        "/holds|several/.test(document.getElementById('zip-status').textContent)"), 1800, 0.2)
+    wait_for("the ZIP's download", lambda: os.listdir(downloads) and not any(
+        f.endswith((".part", ".crdownload")) for f in os.listdir(downloads)), 600, 0.5)
+    result["zip time"] = time.monotonic() - started
+    result["zip peak"] = watch.peak - idle
+    return result
+
+
+def card_in_engine(engine, url, root, count, work, modules):
+    downloads = tempfile.mkdtemp(dir=work)
+    if engine == "chromium":
+        driver = start_chromium(os.path.join(work, f"profile-{time.monotonic()}"), downloads)
+        watch = MemoryWatch(driver.service.process.pid)
+        try:
+            driver.get(url)
+            return card_run(SeleniumPage(driver), watch, root, count, downloads)
+        finally:
+            watch.stop()
+            driver.quit()
+    if engine == "firefox":
+        page = FirefoxPage(modules, downloads, tempfile.mkdtemp(dir=work))
+        try:
+            pid = page.ask({"goto": url})["pid"]
+            watch = MemoryWatch(pid, with_root=True)
+            try:
+                return card_run(page, watch, root, count, downloads)
+            finally:
+                watch.stop()
+        finally:
+            page.close()
+    with webkit_session(downloads, screen="1400x1000x24") as (driver, service):
+        watch = MemoryWatch(service.pid)
+        try:
+            driver.get(url)
+            return card_run(SeleniumPage(driver), watch, root, count, downloads)
+        finally:
+            watch.stop()
+
+
+def start_chromium(profile, downloads):
+    options = webdriver.ChromeOptions()
+    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 f"--user-data-dir={profile}"):
+        options.add_argument(flag)
+    options.add_experimental_option("prefs", {"profile.default_content_setting_values.automatic_downloads": 1})
+    driver = webdriver.Chrome(options=options)
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    return driver
+
+
+def card_bench(pages, engines, modules):
+    """A card of 120 recordings (nested folders, mixed widths and names) of
+    1 and 2 GiB of WAV, and one 4-bit recording of the same WAV bytes, in
+    each engine from file://: the time, the peak over the idle page of all
+    the browser's processes together while converting, what they hold after,
+    and the peak while "Download all" makes its ZIP(s)."""
+    for wav_bytes in CARD_SIZES:
+        with tempfile.TemporaryDirectory() as work:
+            card_root = os.path.join(work, "in")
+            card = make_card(card_root, wav_bytes, 120)
+            one_root = os.path.join(work, "one")
+            os.makedirs(one_root)
+            write_recording(os.path.join(one_root, "one.rk"), wav_bytes // 4 // (16 * 2**20) * 16 * 2**20)
+            print(f"A card of {len(card)} recordings, {wav_bytes / 2**30:.0f} GiB of WAV; one recording of the same bytes")
+            for engine in engines:
+                for kind, page in pages.items():
+                    url = "file://" + page
+                    got = card_in_engine(engine, url, os.path.join(card_root, "card"), len(card), work, modules)
+                    one = card_in_engine(engine, url, one_root, 1, work, modules)
+                    print(f"  {engine:<8} {kind:<6} card {got['time']:6.1f} s, peak over idle {got['peak']:6.0f} MiB, "
+                          f"after {got['after']:6.0f} MiB; ZIP {got['zip time']:5.1f} s, peak {got['zip peak']:6.0f} MiB; "
+                          f"one recording {one['time']:5.1f} s, peak {one['peak']:6.0f} MiB; "
+                          f"card / one {got['time'] / one['time']:4.2f}", flush=True)
+
+
 def main():
     args = sys.argv[1:]
+    card = "--card" in args
+    args = [a for a in args if a != "--card"]
     before, wanted = None, {"chromium", "firefox", "webkit"}
     while args[:1] in (["--before"], ["--engines"]):
         if args[0] == "--before":
@@ -304,6 +438,9 @@ def main():
     else:
         print("  (WebKit left out: needs webkit2gtk-driver and xvfb)")
     engines = {name: run for name, run in engines.items() if name in wanted}
+    if card:
+        card_bench(pages, list(engines), modules)
+        return
     with tempfile.TemporaryDirectory() as work:
         recording = os.path.join(work, NAME)
         write_recording(recording, FRAMES_BYTES)

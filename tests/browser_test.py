@@ -152,6 +152,7 @@ COLLECT = """(() => ({
     text: item.textContent,
     links: Array.from(item.querySelectorAll('a[download]')).map((a) => a.download),
     players: item.querySelectorAll('audio').length,
+    listen: item.querySelectorAll('button.listen').length,
     readAs: item.querySelector('.reading')?.textContent,
     problem: item.querySelector('.problem')?.textContent,
     detail: Array.from(item.querySelectorAll('.tool-message'), (d) => ({
@@ -277,10 +278,12 @@ def check_entries(observed, messages, where):
         state = RECORDINGS[name][1] if name in RECORDINGS else "failed"
         check(seen[name]["states"] == ["converting", state], f"{where}: {name} went through {seen[name]['states']}")
         if state == "done":
-            check(item["links"] == [stem(name) + ".wav"] and item["players"] == 1,
-                  f"{where}: {name} holds links {item['links']} and {item['players']} players")
+            # A player only when asked for: until then, its button.
+            check(item["links"] == [stem(name) + ".wav"] and item["players"] == 0 and item["listen"] == 1,
+                  f"{where}: {name} holds links {item['links']}, {item['players']} players, {item['listen']} buttons")
         else:
-            check(not item["links"] and not item["players"], f"{where}: {name}: nothing to download after a failure")
+            check(not item["links"] and not item["players"] and not item["listen"],
+                  f"{where}: {name}: nothing to play or download after a failure")
             check(FAILURES[name] in item["problem"], f"{where}: {name} says {item['problem']!r}")
             # Below the plain words, as a closed detail: who said what, as said.
             who, words = ("The command line says:", messages[name]) if name in messages else \

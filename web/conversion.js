@@ -15,6 +15,7 @@
 // each worker started after the hook was set. Only tests break the worker
 // on purpose; nothing else sets it.
 import { MESSAGE } from './protocol.js';
+import { wavBody } from './wav_store.js';
 
 
 // The page reads the recording, a slice at a time, and hands each slice's
@@ -77,7 +78,8 @@ export function convert(file, handlers) {
   const conversion = {
     id: ++conversionCount, worker: workerForNext(), file, handlers, ended: false,
     slicesOut: 0, sliceTaken: null, lastHeard: performance.now(),
-    parts: [], partsUnheld: 0, partsTime: 0, waitingForStorage: false, doneMessage: null,
+    body: wavBody(), partCount: 0, partsUnheld: 0, partsTime: 0, waitingForStorage: false,
+    doneMessage: null, finishing: false,
   };
   underWay.set(conversion.id, conversion);
   conversion.watchdog = setInterval(() => watch(conversion), 1000);
@@ -153,25 +155,23 @@ function watch(conversion) {
   }
 }
 
-// A part of the WAV's samples becomes a Blob (which copies its bytes). The
-// browser takes each part in on its own time; reading the part's last byte
-// waits for that. Only then does its buffer go back to the worker, which
-// has a few: so a browser slow to store parts slows the conversion instead
-// of being flooded (Chromium breaks parts past 500 MiB in its first
-// seconds). A refused part is made again from the buffer it still has.
+// A part of the WAV's samples goes into the WAV's body (wav_store.js),
+// which copies its bytes and says when the browser holds them. Only then
+// does its buffer go back to the worker, which has a few: so a browser slow
+// to store parts slows the conversion instead of being flooded (Chromium
+// breaks parts past 500 MiB in its first seconds). A refused part is held
+// again from the buffer it still has.
 function keepPart(conversion, buffer, length) {
-  const index = conversion.parts.length;
-  conversion.parts.push(null);
+  const index = conversion.partCount++;
   conversion.partsUnheld++;
   storePart(conversion, index, buffer, length, performance.now());
 }
 
 function storePart(conversion, index, buffer, length, firstTried) {
   const started = performance.now();
-  const part = new Blob([new Uint8Array(buffer, 0, length)]);
+  const held = conversion.body.hold(index, new Uint8Array(buffer, 0, length));
   conversion.partsTime += performance.now() - started;
-  conversion.parts[index] = part;
-  part.slice(part.size - 1).arrayBuffer().then(() => {
+  held.then(() => {
     if (conversion.ended) return;
     conversion.partsUnheld--;
     conversion.worker.postMessage({ type: MESSAGE.buffer, id: conversion.id, buffer }, [buffer]);
@@ -199,11 +199,14 @@ function storePart(conversion, index, buffer, length, firstTried) {
 // The WAV is offered only once the browser holds every part of it.
 function finishOnceHeld(conversion) {
   const message = conversion.doneMessage;
-  if (!message || conversion.partsUnheld > 0 || conversion.ended) return;
-  const blob = new Blob([message.header, ...conversion.parts], { type: 'audio/wav' });
-  const timings = { ...message.timings, parts: conversion.partsTime };
-  end(conversion);
-  conversion.handlers.done({ blob, reading: message.reading, timings });
+  if (!message || conversion.partsUnheld > 0 || conversion.ended || conversion.finishing) return;
+  conversion.finishing = true;
+  conversion.body.finish(message.header).then((blob) => {
+    if (conversion.ended) return;
+    const timings = { ...message.timings, parts: conversion.partsTime };
+    end(conversion);
+    conversion.handlers.done({ blob, reading: message.reading, timings });
+  }, (error) => fail(conversion, { reason: 'failUnkept', browserMessage: String(error) }));
 }
 
 // message: { reason, values, toolMessage, browserMessage }. Anything but
@@ -220,6 +223,6 @@ function end(conversion) {
   conversion.ended = true;
   clearInterval(conversion.watchdog);
   underWay.delete(conversion.id);
-  conversion.parts = [];
+  conversion.body.drop();
   wakeReader(conversion);
 }

@@ -13,6 +13,7 @@
 // for the browser's picker, which no test can click through.
 import { i18n } from './i18n.js';
 import { element, theirWords, theirWordsBelow } from './dom.js';
+import { wavOf } from './wav_store.js';
 
 
 export function canSaveIntoFolder() {
@@ -133,7 +134,7 @@ async function saveOne(folder, recording) {
   recording.item.append(note);
   if (recording.saveDetail) recording.saveDetail.remove();
   try {
-    const path = await saveInto(folder.handle, recording.wavPath, recording.blob);
+    const path = await saveInto(folder.handle, recording.wavPath, await wavOf(recording));
     folder.saved++;
     if (path === recording.wavPath) {
       i18n.show(note, 'savedAs', { path });
@@ -144,7 +145,9 @@ async function saveOne(folder, recording) {
     if (folder === saveFolder) i18n.show(saveStatus(), 'savingInto', { folder: folder.handle.name, count: folder.saved });
   } catch (error) {
     i18n.show(note, 'saveFailed');
-    recording.saveDetail = theirWordsBelow('browserSays', String(error));
+    // A WAV made again whose recording could not be read fails as its
+    // conversion did ({ reason, browserMessage, ... }).
+    recording.saveDetail = theirWordsBelow('browserSays', String(error.reason ? error.browserMessage || error.toolMessage : error));
     note.after(recording.saveDetail);
     recording.item.dataset.saved = '';
   }

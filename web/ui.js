@@ -1,10 +1,11 @@
 // The page: recordings chosen (through its own buttons) or dropped, files or
-// whole folders, one entry each with its progress, then a player, a
-// download link and how the file's name had it read, or a plain-language
-// failure with the command line's own words tucked under it and "Try
-// again"; "Download all" once two or more are done (zip.js), "Save all into
-// a folder…" where the browser can write to one (save_folder.js), and
-// "Clear the list" for the finished entries. Files convert one at a time
+// whole folders, one entry each with its progress, then a button that
+// opens a player, a download link and how the file's name had it read, or
+// a plain-language failure with the command line's own words tucked under
+// it and "Try again"; "Download all" once two or more are done (zip.js),
+// "Save all into a folder…" where the browser can write to one
+// (save_folder.js), and "Clear the list" for the finished entries. The WAVs
+// are kept as each engine keeps them best (wav_store.js). Files convert one at a time
 // (conversion.js), so at most one input and one WAV are in flight. Every
 // text comes from the language tables (i18n.js); only the command line's
 // and the browser's own messages are shown as they are.
@@ -14,6 +15,7 @@ import { fromChosenFiles, fromDrop, fromFolderInput, takeDrop, wavPathOf } from 
 import { canSaveIntoFolder, saveWhenPicked, showSaveAll } from './save_folder.js';
 import { hideDownloadAll, showDownloadAll, zipWavs } from './zip.js';
 import { convert } from './conversion.js';
+import { WAV_ROUTE, keepWav, letGoOfWav, wavOf, wavStoreHooks } from './wav_store.js';
 
 const picker = document.getElementById('recordings');
 const folderPicker = document.getElementById('folder');
@@ -70,6 +72,10 @@ function next() {
   if (converting || waiting.length === 0) return;
   const recording = waiting.shift();
   converting = recording;
+  if (recording.again) {
+    makeAgainNow(recording);
+    return;
+  }
   showProgress(recording, 0);
   convert(recording.file, {
     progress: (percent) => showProgress(recording, percent),
@@ -105,15 +111,28 @@ function drawProgress(recording) {
 // result: { blob (the WAV), reading: { key, values }, timings }.
 function done(recording, result) {
   const { blob } = result;
-  const url = URL.createObjectURL(blob);
   const wavPath = wavPathOf(recording.path);
   const wavName = wavPath.slice(wavPath.lastIndexOf('/') + 1);
   const { item } = recording;
   recording.label.remove();
   recording.progress.remove();
-  const audio = i18n.show(element('audio', { controls: true, preload: 'metadata', src: url }),
-    'play', { name: wavName }, 'aria-label');
-  const link = i18n.show(element('a', { href: url, download: wavName }), 'download', { name: wavName });
+  recording.wavPath = wavPath;
+  keepWav(recording, blob);
+  // A player is made only when asked for: hundreds of entries then cost
+  // no more than their words.
+  const listen = i18n.show(element('button', { type: 'button', className: 'listen secondary' }), 'play', { name: wavName });
+  listen.addEventListener('click', () => openPlayer(recording));
+  const link = i18n.show(element('a', { href: recording.url, download: wavName }), 'download', { name: wavName });
+  link.addEventListener('click', (event) => {
+    if (recording.blob) {
+      link.href = recording.url;
+      wavOf(recording);  // used now: kept longest
+      return;
+    }
+    event.preventDefault();
+    withWav(recording, () => link.click());
+  });
+  Object.assign(recording, { listen, link });
   const details = element('p', { className: 'details' });
   if (blob.size > 44) {
     i18n.show(details, 'details', { duration: { seconds: (blob.size - 44) / 16000 }, size: { bytes: blob.size } });
@@ -125,12 +144,81 @@ function done(recording, result) {
   const reading = i18n.show(element('p', { className: 'details reading' }), result.reading.key, result.reading.values);
   const linkLine = element('p');
   linkLine.append(link);
-  item.append(details, reading, audio, linkLine);
-  Object.assign(recording, { state: 'done', blob, url, wavPath });
+  item.append(details, reading, listen, linkLine);
+  recording.state = 'done';
   item.dataset.state = 'done';
   saveWhenPicked(recording);
   recordTimings(recording, result.timings, performance.now());
   finished();
+}
+
+// The player, in place of its button, playing.
+async function openPlayer(recording) {
+  await withWav(recording, () => {
+    const audio = i18n.show(element('audio', { controls: true, src: recording.url }),
+      'play', { name: recording.link.download }, 'aria-label');
+    recording.listen.replaceWith(audio);
+    recording.player = audio;
+    audio.play().catch(() => {});  // a browser may want a second press
+    audio.focus();
+  });
+}
+
+// A WAV let go (wav_store.js): its player, if open, gives way to its
+// button again; the link stays, and makes the WAV again when followed.
+wavStoreHooks.letGo = (recording) => {
+  if (!recording.player) return;
+  recording.player.removeAttribute('src');
+  recording.player.load();
+  recording.player.replaceWith(recording.listen);
+  recording.player = null;
+};
+
+// Runs use() once the recording's WAV is kept again; when its recording
+// can no longer be read, the entry says so, with "Try again".
+async function withWav(recording, use) {
+  if (recording.wavProblem) return;
+  try {
+    await wavOf(recording);
+  } catch (message) {
+    if (recording.state === 'done') showWavProblem(recording, message, use);
+    return;
+  }
+  if (recording.state === 'done') use();
+}
+
+function showWavProblem(recording, message, use) {
+  const problem = i18n.show(element('p', { className: 'problem' }), 'failMadeAgain');
+  const words = message.toolMessage || message.browserMessage;
+  const detail = words ? theirWordsBelow(message.toolMessage ? 'commandLineSays' : 'browserSays', words) : '';
+  const again = i18n.show(element('button', { type: 'button', className: 'try-again secondary' }), 'tryAgain');
+  again.addEventListener('click', () => {
+    for (const node of [problem, detail, again]) if (node) node.remove();
+    recording.wavProblem = null;
+    withWav(recording, use);
+  });
+  recording.wavProblem = problem;
+  recording.item.append(problem, detail, again);
+}
+
+// A WAV let go is made again ahead of the files waiting.
+wavStoreHooks.makeAgain = (recording) => new Promise((resolve, reject) => {
+  waiting.unshift({ again: recording, resolve, reject });
+  next();
+});
+
+function makeAgainNow(job) {
+  const settle = (then) => (result) => {
+    converting = null;
+    then(result);
+    next();
+  };
+  convert(job.again.file, {
+    progress() {},
+    waitingForStorage() {},
+    done: settle((result) => job.resolve(result.blob)),
+    failed: settle((message) => job.reject(message)),
+  });
 }
 
 // message: { reason, values, toolMessage | browserMessage }.
@@ -205,6 +293,8 @@ function choose(found, chosenAt) {
   const firstChoice = resultsSection.hidden;
   resultsSection.hidden = false;
   if (canSaveIntoFolder() && !document.getElementById('save-all')) showSaveAll(doneOnes);
+  // Said once, where WAVs are made again from their recordings.
+  if (WAV_ROUTE === 'budget') document.getElementById('keep-recordings').hidden = false;
   othersPassedOver += found.others;
   const added = found.recordings.map(({ file, path }) => addRecording(file, path, chosenAt));
   if (found.recordings.length === 0) summaryStarted = true;  // nothing to wait for
@@ -270,7 +360,7 @@ function clearFinished() {
       audio.removeAttribute('src');
       audio.load();
     }
-    if (recording.url) URL.revokeObjectURL(recording.url);
+    letGoOfWav(recording);
     recording.item.remove();
     recordings.splice(recordings.indexOf(recording), 1);
   }

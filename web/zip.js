@@ -1,22 +1,46 @@
-// "Download all": one ZIP of the finished WAV files, made with client-zip,
-// and the button and status line that offer it.
-// Entries are stored as they are (decoded speech hardly shrinks), read from
-// their Blobs piece by piece as the library streams the ZIP out, and the ZIP
-// is gathered into Blob parts of a few MiB as it comes, so no WAV and no ZIP
-// is ever held whole in the page's memory. Past 4 GiB the library writes
-// the ZIP64 extension, so any number of long recordings fit.
+// "Download all": the finished WAV files in ZIP files made with
+// client-zip, and the button and status line that offer them.
+// Entries are stored as they are (decoded speech hardly shrinks), each WAV
+// taken when the library comes to it (wav_store.js makes it again if it was
+// let go) and read piece by piece as the ZIP streams out. Where the engine
+// keeps a large Blob on disk, the ZIP is one: Chromium's Blob parts of a few
+// MiB, Firefox's Blob gathered from the stream (a temporary file). WebKit
+// keeps every Blob in memory: there the WAVs come in several ZIPs of at most
+// ZIP_BATCH_BYTES, each made as the one before is handed over. So no WAV and
+// no ZIP is held whole in the page's memory past the WAV store's budget and
+// one or two of those ZIPs. Past 4 GiB the library writes the ZIP64
+// extension, so any number of long recordings fit.
 import { makeZip } from 'client-zip';
 import { uniqueNames } from './names.js';
 import { i18n } from './i18n.js';
 import { element, theirWords } from './dom.js';
+import { WAV_ROUTE, wavOf } from './wav_store.js';
 
 const ZIP_PART_BYTES = 8 * 1024 * 1024;
+const ZIP_BATCH_BYTES = 64 * 1024 * 1024;
+
+// recordings (done) and their names in the ZIP -> the ZIP's stream; each
+// WAV is asked for only when the ZIP reaches it.
+function zipStream(recordings, names) {
+  async function* members() {
+    for (const [i, recording] of recordings.entries()) {
+      const blob = await wavOf(recording);
+      yield { name: names[i], input: blob, size: blob.size };
+    }
+  }
+  return makeZip(members());
+}
 
 // entries: [{ name, blob }] -> a Blob holding the ZIP.
-export async function zipWavs(entries) {
+export function zipWavs(entries) {
   const names = uniqueNames(entries.map((entry) => entry.name));
-  const members = entries.map((entry, i) => ({ name: names[i], input: entry.blob, size: entry.blob.size }));
-  const reader = makeZip(members).getReader();
+  return zipBlob(makeZip(entries.map((entry, i) => ({ name: names[i], input: entry.blob, size: entry.blob.size }))));
+}
+
+// The ZIP's stream -> a Blob, kept the way the engine keeps one best.
+async function zipBlob(stream) {
+  if (WAV_ROUTE === 'stream') return new Blob([await new Response(stream).blob()], { type: 'application/zip' });
+  const reader = stream.getReader();
   const parts = [];
   let pending = [];
   let pendingBytes = 0;
@@ -47,6 +71,9 @@ const zipStatus = () => document.getElementById('zip-status');
 // The ZIP's address is let go once its download has surely started: the
 // browser then holds the ZIP itself for as long as it needs it.
 const ZIP_URL_KEPT_MS = 10000;
+// One of several ZIPs is let go sooner, so that only two are ever held: by
+// then the browser has long opened it for its download.
+const ZIPS_URL_KEPT_MS = 2000;
 
 export function showDownloadAll(doneOnes) {
   hideDownloadAll();  // a ZIP made before a clearing no longer speaks for the list
@@ -64,6 +91,37 @@ export function hideDownloadAll() {
   downloadAllArea().hidden = true;
 }
 
+// The recordings in runs whose WAVs together stay within ZIP_BATCH_BYTES
+// (a longer WAV alone), in the list's order.
+function batches(recordings) {
+  const runs = [];
+  let bytes = Infinity;
+  for (const recording of recordings) {
+    if (bytes + recording.wavSize > ZIP_BATCH_BYTES) {
+      runs.push([]);
+      bytes = 0;
+    }
+    runs.at(-1).push(recording);
+    bytes += recording.wavSize;
+  }
+  return runs;
+}
+
+// Hands the ZIP to the browser as a download; resolves once its address
+// may be let go (the browser then holds the ZIP itself for as long as it
+// needs it).
+function handOver(zip, name, keptMs) {
+  const url = URL.createObjectURL(zip);
+  const link = element('a', { href: url, download: name, hidden: true });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  return new Promise((resolve) => setTimeout(() => {
+    URL.revokeObjectURL(url);
+    resolve();
+  }, keptMs));
+}
+
 // The button stays enabled while the ZIP is made (a disabled button would
 // drop the keyboard focus); a second press meanwhile does nothing.
 let zipping = false;
@@ -74,21 +132,43 @@ async function downloadZip(button, doneOnes) {
   i18n.show(zipStatus(), 'makingZip');
   try {
     // The folders ride along inside the ZIP: unpacked, the WAVs lie as
-    // their recordings did.
-    const zip = await zipWavs(doneOnes.map((r) => ({ name: r.wavPath, blob: r.blob })));
-    const url = URL.createObjectURL(zip);
-    const link = element('a', { href: url, download: 'recordings.zip', hidden: true });
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), ZIP_URL_KEPT_MS);
-    i18n.show(zipStatus(), 'zipHolds', { name: 'recordings.zip', count: doneOnes.length });
+    // their recordings did. Names are made unique over all the ZIPs, which
+    // may be unpacked into one folder.
+    const names = uniqueNames(doneOnes.map((r) => r.wavPath));
+    const runs = WAV_ROUTE === 'budget' ? batches(doneOnes) : [doneOnes];
+    if (runs.length === 1) {
+      handOver(await zipBlob(zipStream(doneOnes, names)), 'recordings.zip', ZIP_URL_KEPT_MS);
+      i18n.show(zipStatus(), 'zipHolds', { name: 'recordings.zip', count: doneOnes.length });
+    } else {
+      await downloadZips(runs, names);
+    }
   } catch (error) {
+    // A WAV made again whose recording could not be read fails as its
+    // conversion did ({ reason, ... }); anything else is the browser's.
     delete zipStatus().dataset.i18n;
-    zipStatus().replaceChildren(i18n.show(element('span'), 'zipFailed'), ' ',
-      ...theirWords('browserSays', String(error)).childNodes);
+    const [key, who, words] = error && error.reason
+      ? ['zipRecordingGone', error.toolMessage ? 'commandLineSays' : 'browserSays', error.toolMessage || error.browserMessage || '']
+      : ['zipFailed', 'browserSays', String(error)];
+    zipStatus().replaceChildren(i18n.show(element('span'), key), ' ', ...theirWords(who, words).childNodes);
   } finally {
     zipping = false;
     button.removeAttribute('aria-busy');
   }
+}
+
+// One ZIP per run, each made while the one before is handed over, and let
+// go before the next is handed over: at most two are held at a time.
+async function downloadZips(runs, names) {
+  let offset = 0;
+  let released = Promise.resolve();
+  for (const [i, run] of runs.entries()) {
+    i18n.show(zipStatus(), 'makingZipOf', { number: i + 1, total: runs.length });
+    const zip = await zipBlob(zipStream(run, names.slice(offset, offset + run.length)));
+    offset += run.length;
+    await released;
+    released = handOver(zip, `recordings-${i + 1}.zip`, i === runs.length - 1 ? ZIP_URL_KEPT_MS : ZIPS_URL_KEPT_MS);
+  }
+  i18n.show(zipStatus(), 'zipsHold', {
+    count: offset, zips: runs.length, first: 'recordings-1.zip', last: `recordings-${runs.length}.zip`,
+  });
 }

@@ -64,4 +64,9 @@ export const strings = {
   tryAgain: 'Erneut versuchen',
   waitingForStorage: 'Wird umgewandelt: {percent}. Der Browser schafft Platz für die WAV-Datei…',
   failNoAnswer: 'Der Konverter antwortet nicht mehr.',
+  keepRecordings: 'Dieser Browser behält nur einen Teil der WAV-Dateien auf einmal und erstellt die übrigen aus ihren Aufnahmen neu, wenn Sie sie abspielen, herunterladen oder speichern: Lassen Sie die Aufnahmen, wo sie sind, bis Sie die WAV-Dateien gespeichert haben.',
+  failMadeAgain: 'Diese WAV-Datei wird bei Bedarf aus ihrer Aufnahme neu erstellt, und der Browser konnte die Aufnahme nicht lesen: Legen Sie sie dorthin zurück, wo sie war, und versuchen Sie es dann erneut.',
+  makingZipOf: 'ZIP-Datei {number} von {total} wird erstellt…',
+  zipsHold: 'Die WAV-Dateien kommen in mehreren ZIP-Dateien, {first} bis {last}: Dieser Browser kann sie nicht alle in einer halten.',
+  zipRecordingGone: 'Eine WAV-Datei musste aus ihrer Aufnahme neu erstellt werden, und der Browser konnte die Aufnahme nicht lesen: Legen Sie die Aufnahmen dorthin zurück, wo sie waren, und versuchen Sie es dann erneut.',
 };

@@ -63,4 +63,9 @@ export const strings = {
   tryAgain: 'Try again',
   waitingForStorage: 'Converting: {percent}. Waiting for the browser to make room for the WAV file…',
   failNoAnswer: 'The converter stopped answering.',
+  keepRecordings: 'This browser keeps only some of the WAV files at a time and makes the others again from their recordings when you play, download or save them: leave the recordings where they are until you have saved the WAV files.',
+  failMadeAgain: 'This WAV file is made again from its recording when it is needed, and the browser could not read the recording: put it back where it was, then try again.',
+  makingZipOf: 'Making ZIP file {number} of {total}…',
+  zipsHold: 'The WAV files come in several ZIP files, {first} to {last}: this browser cannot hold them all in one.',
+  zipRecordingGone: 'A WAV file had to be made again from its recording, and the browser could not read the recording: put the recordings back where they were, then try again.',
 };

@@ -76,4 +76,9 @@ export const strings = {
   tryAgain: 'Reintentar',
   waitingForStorage: 'Convirtiendo: {percent}. Esperando a que el navegador haga sitio para el archivo WAV…',
   failNoAnswer: 'El conversor dejó de responder.',
+  keepRecordings: 'Este navegador conserva solo algunos de los archivos WAV a la vez y vuelve a crear los demás a partir de sus grabaciones cuando los reproduces, descargas o guardas: deja las grabaciones donde están hasta haber guardado los archivos WAV.',
+  failMadeAgain: 'Este archivo WAV se vuelve a crear a partir de su grabación cuando hace falta, y el navegador no pudo leer la grabación: vuelve a ponerla donde estaba e inténtalo de nuevo.',
+  makingZipOf: 'Creando el archivo ZIP {number} de {total}…',
+  zipsHold: 'Los archivos WAV vienen en varios archivos ZIP, de {first} a {last}: este navegador no puede guardarlos todos en uno.',
+  zipRecordingGone: 'Hubo que volver a crear un archivo WAV a partir de su grabación, y el navegador no pudo leer la grabación: vuelve a poner las grabaciones donde estaban e inténtalo de nuevo.',
 };

@@ -87,4 +87,9 @@ export const strings = {
   tryAgain: 'Réessayer',
   waitingForStorage: 'Conversion\u00a0: {percent}. Le navigateur fait de la place pour le fichier WAV…',
   failNoAnswer: 'Le convertisseur ne répond plus.',
+  keepRecordings: 'Ce navigateur ne garde qu’une partie des fichiers WAV à la fois et refait les autres à partir de leurs enregistrements quand vous les écoutez, les téléchargez ou les sauvegardez\u00a0: laissez les enregistrements où ils sont jusqu’à ce que vous ayez sauvegardé les fichiers WAV.',
+  failMadeAgain: 'Ce fichier WAV est refait à partir de son enregistrement quand il le faut, et le navigateur n’a pas pu lire l’enregistrement\u00a0: remettez-le où il était, puis réessayez.',
+  makingZipOf: 'Création du fichier ZIP {number} sur {total}…',
+  zipsHold: 'Les fichiers WAV sont répartis dans plusieurs fichiers ZIP, de {first} à {last}\u00a0: ce navigateur ne peut pas tous les contenir dans un seul.',
+  zipRecordingGone: 'Un fichier WAV devait être refait à partir de son enregistrement, et le navigateur n’a pas pu lire l’enregistrement\u00a0: remettez les enregistrements où ils étaient, puis réessayez.',
 };

@@ -60,4 +60,9 @@ export const strings = {
   tryAgain: '다시 시도',
   waitingForStorage: '변환 중: {percent}. 브라우저가 WAV 파일을 저장할 공간을 마련하기를 기다리는 중…',
   failNoAnswer: '변환기가 응답하지 않습니다.',
+  keepRecordings: '이 브라우저는 WAV 파일을 한 번에 일부만 보관하고, 나머지는 재생하거나 다운로드하거나 저장할 때 녹음에서 다시 만듭니다. WAV 파일을 모두 저장할 때까지 녹음 파일을 옮기지 마세요.',
+  failMadeAgain: '이 WAV 파일은 필요할 때 녹음에서 다시 만들어지는데, 브라우저가 녹음을 읽지 못했습니다. 원래 있던 곳에 되돌려 놓은 뒤 다시 시도하세요.',
+  makingZipOf: 'ZIP 파일 {number}/{total} 만드는 중…',
+  zipsHold: 'WAV 파일은 {first}부터 {last}까지 여러 ZIP 파일에 나뉘어 있습니다. 이 브라우저는 모두를 하나에 담을 수 없습니다.',
+  zipRecordingGone: 'WAV 파일 하나를 녹음에서 다시 만들어야 했는데, 브라우저가 녹음을 읽지 못했습니다. 녹음 파일을 원래 있던 곳에 되돌려 놓은 뒤 다시 시도하세요.',
 };

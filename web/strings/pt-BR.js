@@ -72,4 +72,9 @@ export const strings = {
   tryAgain: 'Tentar de novo',
   waitingForStorage: 'Convertendo: {percent}. Aguardando o navegador liberar espaço para o arquivo WAV…',
   failNoAnswer: 'O conversor parou de responder.',
+  keepRecordings: 'Este navegador guarda só alguns dos arquivos WAV por vez e refaz os outros a partir das gravações quando você os reproduz, baixa ou salva: deixe as gravações onde estão até ter salvado os arquivos WAV.',
+  failMadeAgain: 'Este arquivo WAV é refeito a partir da gravação quando necessário, e o navegador não conseguiu ler a gravação: coloque-a de volta onde estava e tente de novo.',
+  makingZipOf: 'Criando o arquivo ZIP {number} de {total}…',
+  zipsHold: 'Os arquivos WAV vêm em vários arquivos ZIP, de {first} a {last}: este navegador não consegue guardar todos em um só.',
+  zipRecordingGone: 'Um arquivo WAV precisou ser refeito a partir da gravação, e o navegador não conseguiu ler a gravação: coloque as gravações de volta onde estavam e tente de novo.',
 };

@@ -57,4 +57,9 @@ export const strings = {
   tryAgain: '重试',
   waitingForStorage: '正在转换：{percent}。正在等待浏览器为 WAV 文件腾出空间…',
   failNoAnswer: '转换程序停止响应。',
+  keepRecordings: '此浏览器一次只保留部分 WAV 文件，其余的会在播放、下载或保存时从录音重新生成：在保存好 WAV 文件之前，请不要移动录音文件。',
+  failMadeAgain: '此 WAV 文件会在需要时从录音重新生成，但浏览器无法读取该录音：请把它放回原处，然后重试。',
+  makingZipOf: '正在生成第 {number} 个 ZIP 文件（共 {total} 个）…',
+  zipsHold: 'WAV 文件分装在多个 ZIP 文件中，从 {first} 到 {last}：此浏览器无法把它们全部放进一个文件。',
+  zipRecordingGone: '有一个 WAV 文件需要从录音重新生成，但浏览器无法读取该录音：请把录音文件放回原处，然后重试。',
 };
