@@ -1,5 +1,5 @@
 // The AVX2 kernel: the segment algorithm of segment_kernel.h in 32 byte
-// lanes, two 128-bit quarters. This file alone is built with -mavx2
+// lanes, two 128-bit parts. This file alone is built with -mavx2
 // (CMakeLists.txt); decodeFrames runs it only on a processor that has AVX2
 // (cpu_features.cpp).
 //
@@ -15,7 +15,7 @@
 
 #include "adpcm/frame_by_frame.h"
 #include "adpcm/segment_kernel.h"
-#include "adpcm/x86_lane_predictor.h"
+#include "adpcm/x86_shared.h"
 
 namespace tovrik {
 namespace {
@@ -51,10 +51,6 @@ constexpr int firstHighChunk() {
 inline constexpr int kFirstHighChunk = firstHighChunk();
 static_assert(kFirstHighChunk > 0, "the look-up starts the high bytes from a chunk past the first");
 
-// Everything is inlined into the kernel: GCC for 64-bit Windows cannot
-// keep 256-bit values passed on its stack aligned (GCC bug 54412).
-#define TOVRIK_INLINE __attribute__((always_inline)) inline
-
 struct Avx2 {
     static constexpr int kLanes = 32;
     static constexpr bool kScalarDifferences = false;
@@ -62,16 +58,16 @@ struct Avx2 {
 
     static TOVRIK_INLINE Vec load(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }
     static TOVRIK_INLINE void store(void* at, Vec v) { _mm256_storeu_si256(static_cast<__m256i*>(at), v); }
-    static TOVRIK_INLINE Vec loadQuarters(const uint8_t* const at[2]) {
+    static TOVRIK_INLINE Vec loadParts(const uint8_t* const at[2]) {
         __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[0]));
         __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[1]));
         return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     }
-    static TOVRIK_INLINE void storeQuarter(int16_t* at, Vec v, size_t quarter) {
-        __m128i part = quarter == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+    static TOVRIK_INLINE void storePart(int16_t* at, Vec v, size_t which) {
+        __m128i part = which == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), part);
     }
-    static TOVRIK_INLINE Vec broadcast(const Pattern& p) {
+    static TOVRIK_INLINE Vec loadPattern(const Pattern& p) {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.b)));
     }
     static TOVRIK_INLINE Vec splat8(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
@@ -99,7 +95,7 @@ struct Avx2 {
     static TOVRIK_INLINE Vec bitOr(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     static TOVRIK_INLINE Vec bitXor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 
-    static TOVRIK_INLINE Vec shuffle16(Vec table, Vec pattern) { return _mm256_shuffle_epi8(table, pattern); }
+    static TOVRIK_INLINE Vec shuffleBytes(Vec table, Vec pattern) { return _mm256_shuffle_epi8(table, pattern); }
     static TOVRIK_INLINE Vec narrow16(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
     static TOVRIK_INLINE Vec interleaveLow8(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
     static TOVRIK_INLINE Vec interleaveHigh8(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
@@ -124,8 +120,8 @@ struct Avx2 {
     static TOVRIK_INLINE StepTables stepTables() {
         StepTables tables{};
         for (int c = 0; c < kStepChunks; ++c) {
-            tables.low[c] = broadcast(kChunkPatterns.low[c]);
-            tables.high[c] = broadcast(kChunkPatterns.high[c]);
+            tables.low[c] = loadPattern(kChunkPatterns.low[c]);
+            tables.high[c] = loadPattern(kChunkPatterns.high[c]);
         }
         return tables;
     }

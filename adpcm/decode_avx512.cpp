@@ -1,5 +1,5 @@
 // The AVX-512 kernel (F, BW and VBMI): the segment algorithm of
-// segment_kernel.h in 64 byte lanes, four 128-bit quarters. This file alone
+// segment_kernel.h in 64 byte lanes, four 128-bit parts. This file alone
 // is built with the AVX-512 flags (CMakeLists.txt); decodeFrames runs it
 // only on a processor that has them (cpu_features.cpp).
 //
@@ -20,14 +20,10 @@
 
 #include "adpcm/frame_by_frame.h"
 #include "adpcm/segment_kernel.h"
-#include "adpcm/x86_lane_predictor.h"
+#include "adpcm/x86_shared.h"
 
 namespace tovrik {
 namespace {
-
-// Everything is inlined into the kernel: GCC for 64-bit Windows cannot
-// keep 512-bit values passed on its stack aligned (GCC bug 54412).
-#define TOVRIK_INLINE __attribute__((always_inline)) inline
 
 struct Avx512 {
     static constexpr int kLanes = 64;
@@ -39,20 +35,20 @@ struct Avx512 {
     static TOVRIK_INLINE __m128i load128(const uint8_t* at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     }
-    static TOVRIK_INLINE Vec loadQuarters(const uint8_t* const at[4]) {
+    static TOVRIK_INLINE Vec loadParts(const uint8_t* const at[4]) {
         Vec v = _mm512_castsi128_si512(load128(at[0]));
         v = _mm512_inserti32x4(v, load128(at[1]), 1);
         v = _mm512_inserti32x4(v, load128(at[2]), 2);
         return _mm512_inserti32x4(v, load128(at[3]), 3);
     }
-    static TOVRIK_INLINE void storeQuarter(int16_t* at, Vec v, size_t quarter) {
-        __m128i part = quarter == 0   ? _mm512_castsi512_si128(v)
-                       : quarter == 1 ? _mm512_extracti32x4_epi32(v, 1)
-                       : quarter == 2 ? _mm512_extracti32x4_epi32(v, 2)
-                                      : _mm512_extracti32x4_epi32(v, 3);
+    static TOVRIK_INLINE void storePart(int16_t* at, Vec v, size_t which) {
+        __m128i part = which == 0   ? _mm512_castsi512_si128(v)
+                      : which == 1 ? _mm512_extracti32x4_epi32(v, 1)
+                      : which == 2 ? _mm512_extracti32x4_epi32(v, 2)
+                                    : _mm512_extracti32x4_epi32(v, 3);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), part);
     }
-    static TOVRIK_INLINE Vec broadcast(const Pattern& p) { return _mm512_broadcast_i32x4(load128(p.b)); }
+    static TOVRIK_INLINE Vec loadPattern(const Pattern& p) { return _mm512_broadcast_i32x4(load128(p.b)); }
     static TOVRIK_INLINE Vec splat8(int value) { return _mm512_set1_epi8(static_cast<char>(value)); }
     static TOVRIK_INLINE Vec splat16(int value) { return _mm512_set1_epi16(static_cast<short>(value)); }
 
@@ -75,7 +71,7 @@ struct Avx512 {
     static TOVRIK_INLINE Vec bitOr(Vec a, Vec b) { return _mm512_or_si512(a, b); }
     static TOVRIK_INLINE Vec bitXor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
 
-    static TOVRIK_INLINE Vec shuffle16(Vec table, Vec pattern) { return _mm512_shuffle_epi8(table, pattern); }
+    static TOVRIK_INLINE Vec shuffleBytes(Vec table, Vec pattern) { return _mm512_shuffle_epi8(table, pattern); }
     static TOVRIK_INLINE Vec narrow16(Vec a, Vec b) { return _mm512_packus_epi16(a, b); }
     static TOVRIK_INLINE Vec interleaveLow8(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
     static TOVRIK_INLINE Vec interleaveHigh8(Vec a, Vec b) { return _mm512_unpackhi_epi8(a, b); }

@@ -1,6 +1,6 @@
 // The NEON kernel for 64-bit ARM: the segment algorithm of
-// segment_kernel.h in 16 byte lanes, one quarter. Every 64-bit ARM
-// processor has NEON, so the kernel is always there (kernels.h).
+// segment_kernel.h in 16 byte lanes, one part. Every 64-bit ARM
+// processor has NEON, so a 64-bit ARM build always has it (CMakeLists.txt).
 //
 // NEON's four-register table look-up covers 64 entries, and its extending
 // form leaves a lane alone when its index is past them: two instructions
@@ -30,9 +30,9 @@ struct Neon {
 
     static Vec load(const void* at) { return vld1q_u8(static_cast<const uint8_t*>(at)); }
     static void store(void* at, Vec v) { vst1q_u8(static_cast<uint8_t*>(at), v); }
-    static Vec loadQuarters(const uint8_t* const at[1]) { return vld1q_u8(at[0]); }
-    static void storeQuarter(int16_t* at, Vec v, size_t) { vst1q_s16(at, s16(v)); }
-    static Vec broadcast(const Pattern& p) { return vld1q_u8(p.b); }
+    static Vec loadParts(const uint8_t* const at[1]) { return vld1q_u8(at[0]); }
+    static void storePart(int16_t* at, Vec v, size_t) { vst1q_s16(at, s16(v)); }
+    static Vec loadPattern(const Pattern& p) { return vld1q_u8(p.b); }
     static Vec splat8(int value) { return vdupq_n_u8(static_cast<uint8_t>(value)); }
     static Vec splat16(int value) { return bytes(vdupq_n_u16(static_cast<uint16_t>(value))); }
 
@@ -58,7 +58,7 @@ struct Neon {
     static Vec bitOr(Vec a, Vec b) { return vorrq_u8(a, b); }
     static Vec bitXor(Vec a, Vec b) { return veorq_u8(a, b); }
 
-    static Vec shuffle16(Vec table, Vec pattern) { return vqtbl1q_u8(table, pattern); }
+    static Vec shuffleBytes(Vec table, Vec pattern) { return vqtbl1q_u8(table, pattern); }
     // The 16-bit lanes' low bytes: values below 256 lose nothing.
     static Vec narrow16(Vec a, Vec b) { return vuzp1q_u8(a, b); }
     static Vec interleaveLow8(Vec a, Vec b) { return vzip1q_u8(a, b); }

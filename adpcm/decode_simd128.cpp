@@ -1,5 +1,5 @@
 // The WebAssembly kernel (128-bit SIMD): the segment algorithm of
-// segment_kernel.h in 16 byte lanes, one quarter. Built where the page's
+// segment_kernel.h in 16 byte lanes, one part. Built where the page's
 // build turns SIMD128 on (web/CMakeLists.txt).
 //
 // Its vector units are what limits it: each code's difference is looked up
@@ -33,9 +33,9 @@ struct Simd128 {
 
     static Vec load(const void* at) { return wasm_v128_load(at); }
     static void store(void* at, Vec v) { wasm_v128_store(at, v); }
-    static Vec loadQuarters(const uint8_t* const at[1]) { return wasm_v128_load(at[0]); }
-    static void storeQuarter(int16_t* at, Vec v, size_t) { wasm_v128_store(at, v); }
-    static Vec broadcast(const Pattern& p) { return opaque(wasm_v128_load(p.b)); }
+    static Vec loadParts(const uint8_t* const at[1]) { return wasm_v128_load(at[0]); }
+    static void storePart(int16_t* at, Vec v, size_t) { wasm_v128_store(at, v); }
+    static Vec loadPattern(const Pattern& p) { return opaque(wasm_v128_load(p.b)); }
     static Vec splat8(int value) { return opaque(wasm_i8x16_splat(static_cast<int8_t>(value))); }
     static Vec splat16(int value) { return opaque(wasm_i16x8_splat(static_cast<int16_t>(value))); }
 
@@ -60,7 +60,7 @@ struct Simd128 {
     static Vec bitOr(Vec a, Vec b) { return wasm_v128_or(a, b); }
     static Vec bitXor(Vec a, Vec b) { return wasm_v128_xor(a, b); }
 
-    static Vec shuffle16(Vec table, Vec pattern) { return wasm_i8x16_swizzle(table, pattern); }
+    static Vec shuffleBytes(Vec table, Vec pattern) { return wasm_i8x16_swizzle(table, pattern); }
     static Vec narrow16(Vec a, Vec b) { return wasm_u8x16_narrow_i16x8(a, b); }
     static Vec interleaveLow8(Vec a, Vec b) {
         return wasm_i8x16_shuffle(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);

@@ -9,12 +9,8 @@
 // this one to.
 //
 // The Predictor type parameter says how a kernel adds with 16-bit
-// saturation. Each kernel's file passes a type of its own, from an
-// anonymous namespace, so each compiles a copy for its instruction set that
-// the linker never swaps for another file's.
+// saturation; each kernel's file passes a type of its own.
 #pragma once
-
-#include <array>
 
 #include "adpcm/adpcm.h"
 
@@ -43,54 +39,20 @@ struct PairMove {
 
 template <int W>
 struct FrameTables {
-    std::array<CodeEffect, kStepCount << W> effects{};
-    std::array<PairMove, 1 << (2 * W)> pairMoves{};
+    CodeEffect effects[kStepCount << W];
+    PairMove pairMoves[1 << (2 * W)];
 };
 
-template <int W>
-constexpr FrameTables<W> makeFrameTables() {
-    FrameTables<W> tables{};
-    constexpr int kMagnitudeMask = (1 << (W - 1)) - 1;
-    for (int index = 0; index < kStepCount; ++index) {
-        for (int code = 0; code < (1 << W); ++code) {
-            int diff = codeDifference(W, kStepTable[index], code & kMagnitudeMask);
-            if (code >> (W - 1)) diff = -diff;
-            int next = clampIndex(index + indexAdjustTable(W)[code]);
-            tables.effects[(index << W) | code] =
-                CodeEffect{static_cast<int16_t>(diff / 2), static_cast<int16_t>(diff - diff / 2), next};
-        }
-    }
-    for (int pair = 0; pair < (1 << (2 * W)); ++pair) {
-        int first = indexAdjustTable(W)[pair >> W];
-        int second = indexAdjustTable(W)[pair & ((1 << W) - 1)];
-        int low = clampIndex(clampIndex(0 + first) + second);
-        int high = clampIndex(clampIndex(kStepCount - 1 + first) + second);
-        tables.pairMoves[pair] = PairMove{static_cast<int8_t>(first + second),
-                                          static_cast<int8_t>(low), static_cast<int8_t>(high)};
-    }
-    return tables;
-}
+// Data only, worked out when compiled (frame_tables.cpp): one copy serves
+// every kernel.
+extern const FrameTables<3> kFrameTables3;
+extern const FrameTables<4> kFrameTables4;
+extern const FrameTables<5> kFrameTables5;
 
-// Data only, so one copy serves every kernel.
-inline constexpr FrameTables<3> kFrameTables3 = makeFrameTables<3>();
-inline constexpr FrameTables<4> kFrameTables4 = makeFrameTables<4>();
-inline constexpr FrameTables<5> kFrameTables5 = makeFrameTables<5>();
-
+// The decoder itself is internal to each file that includes it: each
+// kernel compiles its own copy with its own instruction set, which the
+// linker never swaps for another file's.
 namespace {
-
-// The plain way to add with 16-bit saturation, for kernels whose
-// instruction set has no cheaper one.
-struct PlainPredictor {
-    int32_t sample;
-    explicit PlainPredictor(int16_t value) : sample(value) {}
-    int16_t value() const { return static_cast<int16_t>(sample); }
-    void add(int16_t half) {
-        int32_t sum = sample + half;
-        sample = sum > 32767 ? 32767 : (sum < -32768 ? -32768 : sum);
-    }
-};
-
-}  // namespace
 
 template <int W, class Predictor>
 inline void decodeFramesOfWidth(const FrameTables<W>& tables, const uint8_t* frames, size_t frameCount,
@@ -129,4 +91,5 @@ inline void decodeFrameByFrame(int codeWidth, const uint8_t* frames, size_t fram
     else decodeFramesOfWidth<5, Predictor>(kFrameTables5, frames, frameCount, samples, state);
 }
 
+}  // namespace
 }  // namespace tovrik

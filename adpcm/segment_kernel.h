@@ -38,24 +38,24 @@
 // addition then a saturating subtraction move and clamp it.
 //
 // Only the layer's operations differ between instruction sets, and every
-// one of them works within 128-bit quarters of the vector, which all four
+// one of them works within 128-bit parts of the vector, which all four
 // have: in-lane byte shuffles by a 16-byte pattern, interleaves, packs,
 // 16-bit arithmetic and shifts. The one exception is looking up the 89
 // steps, which each instruction set does its own way (lookUpSteps). The
 // layer V supplies:
 //   kLanes (16, 32 or 64), Vec, and, on Vec:
-//   load, store (any alignment), loadQuarters (16 bytes from each of
-//   kLanes / 16 places), storeQuarter, broadcast (a 16-byte pattern to
-//   every quarter), splat8, splat16;
+//   load, store (any alignment), loadParts (16 bytes from each of
+//   kLanes / 16 places), storePart, loadPattern (a 16-byte pattern to
+//   every part), splat8, splat16;
 //   add8, sub8, addSat8, max8 (signed bytes); add16, sub16, mul16,
 //   addSatU16, subSatU16, shiftRight16<n> (logical);
 //   keepWhereBit<n>(value, code16) (value in the 16-bit lanes whose
 //   code16, a code in both bytes, has bit n set, else 0); bitAnd, bitOr,
 //   bitXor;
-//   shuffle16(table, pattern) (pattern bytes below 16 pick from the
-//   table's quarter); narrow16 (16-bit lanes of 0..255 to bytes, a's in
-//   each quarter's low half); interleaveLow/High8, 16, 32, 64 (within
-//   quarters, as x86's unpack instructions);
+//   shuffleBytes(table, pattern) (pattern bytes below 16 pick from the
+//   table's part); narrow16 (16-bit lanes of 0..255 to bytes, a's in
+//   each part's low half); interleaveLow/High8, 16, 32, 64 (within
+//   parts, as x86's unpack instructions);
 //   StepTables, stepTables() and lookUpSteps(tables, index, low, high):
 //   the low and high bytes of each lane's step, by its offset index;
 //   kScalarDifferences: true where the vector units limit the kernel and
@@ -64,7 +64,7 @@
 //   3), and lookUpSteps is never called.
 //
 // A block's 16-bit lanes hold its segments in the order the interleaves
-// leave them: register h, quarter g, lane e holds segment 16g + 8h + e.
+// leave them: register h, part g, lane e holds segment 16g + 8h + e.
 //
 // Segments are at least 5 frames long (a frame is read 16 bytes at a
 // time, and only the last segment's last frames may lie that near the
@@ -78,7 +78,6 @@
 // for another file's.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -202,7 +201,7 @@ T carryThroughSegments(T value, const T (&move)[N], const T (&from)[N], const T 
 }
 
 // Which segment the unpacking's transpose leaves in each byte lane: the
-// frame in half x of register p of a quarter belongs to its segment
+// frame in half x of register p of a part belongs to its segment
 // 8 (p & 1) + 4x + 2 ((p >> 1) & 1) + (p >> 2), and code k ends in
 // register bitReversed(k), so that byte lane l holds segment l.
 constexpr size_t segmentOf(size_t reg, size_t half) {
@@ -216,8 +215,8 @@ template <class V>
 struct SegmentKernel {
     using Vec = typename V::Vec;
     static constexpr int kLanes = V::kLanes;
-    static constexpr int kQuarters = kLanes / 16;
-    static constexpr int kHalf = kLanes / 2;
+    static constexpr int kParts = kLanes / 16;
+    static constexpr int kWordLanes = kLanes / 2;
     static constexpr size_t kScalarRows = V::kScalarDifferences ? kMaxSegmentCodes : 1;
 
     // Where a block's segments lie: segment l starts at frame
@@ -263,9 +262,9 @@ struct SegmentKernel {
     template <int W>
     static Constants constants() {
         const WidthPatterns& p = kWidthPatterns[W - 3];
-        return Constants{V::broadcast(p.windows),
-                         V::broadcast(p.lifts),
-                         V::broadcast(p.moves),
+        return Constants{V::loadPattern(p.windows),
+                         V::loadPattern(p.lifts),
+                         V::loadPattern(p.moves),
                          V::splat8((1 << (W - 1)) - 1),
                          V::splat8(kIndexOffset),
                          V::splat16(kPredictorOffset),
@@ -276,7 +275,7 @@ struct SegmentKernel {
     template <int W>
     static Vec indexMoveOf(Vec code, const Constants& c) {
         if (W == 5) code = V::bitAnd(code, c.magnitudeBits);
-        return V::shuffle16(c.moves, code);
+        return V::shuffleBytes(c.moves, code);
     }
 
     // One round of byte interleaves over eight registers: each pair that
@@ -306,12 +305,12 @@ struct SegmentKernel {
         for (size_t p = 0; p < 8; ++p) {
             Vec frames[2];
             for (size_t half = 0; half < 2; ++half) {
-                const uint8_t* at[kQuarters];
-                for (size_t g = 0; g < kQuarters; ++g) {
+                const uint8_t* at[kParts];
+                for (size_t g = 0; g < kParts; ++g) {
                     size_t segment = 16 * g + segmentOf(p, half);
                     at[g] = segment == kLanes - 1 ? lastFrame : firstSegmentFrame + block.segmentBytes * segment;
                 }
-                Vec windows = V::shuffle16(V::loadQuarters(at), c.windows);
+                Vec windows = V::shuffleBytes(V::loadParts(at), c.windows);
                 frames[half] = V::template shiftRight16<16 - W>(V::mul16(windows, c.lifts));
             }
             regs[p] = V::narrow16(frames[0], frames[1]);
@@ -395,8 +394,8 @@ struct SegmentKernel {
         for (int h = 0; h < 2; ++h) {
             Vec take = V::template keepWhereBit<W - 1>(diffs[h], codes16[h]);
             Vec add = V::bitXor(diffs[h], take);
-            V::store(scratch.adds[t] + kHalf * h, add);
-            V::store(scratch.takes[t] + kHalf * h, take);
+            V::store(scratch.adds[t] + kWordLanes * h, add);
+            V::store(scratch.takes[t] + kWordLanes * h, take);
             composePredictorMove(maps, h, add, take);
         }
     }
@@ -433,7 +432,7 @@ struct SegmentKernel {
 
     template <int W>
     static void splitDifferenceRow(PredictorMaps& maps, Scratch& scratch, size_t t) {
-        Vec diffs[2] = {V::load(scratch.diffs[t]), V::load(scratch.diffs[t] + kHalf)};
+        Vec diffs[2] = {V::load(scratch.diffs[t]), V::load(scratch.diffs[t] + kWordLanes)};
         splitDifferences<W>(maps, scratch, t, V::load(scratch.codes[t]), diffs);
     }
 
@@ -447,11 +446,10 @@ struct SegmentKernel {
             Vec code = V::load(scratch.codes[t]);
             Vec magnitude = V::bitAnd(code, c.magnitudeBits);
             V::store(scratch.keys[t], V::interleaveLow8(index, magnitude));
-            V::store(scratch.keys[t] + kHalf, V::interleaveHigh8(index, magnitude));
+            V::store(scratch.keys[t] + kWordLanes, V::interleaveHigh8(index, magnitude));
             index = nextIndex<W>(index, code, c);
         }
-        size_t ahead = std::min(codes, kLookAhead);
-        for (size_t t = 0; t < ahead; ++t) lookUpDifferenceRow<W>(scratch, t);
+        for (size_t t = 0; t < codes && t < kLookAhead; ++t) lookUpDifferenceRow<W>(scratch, t);
         size_t t = 0;
         for (; t + kLookAhead < codes; ++t) {
             lookUpDifferenceRow<W>(scratch, t + kLookAhead);
@@ -483,31 +481,31 @@ struct SegmentKernel {
     static void findStartPredictors(const PredictorMaps& maps, Scratch& scratch, AdpcmState& state) {
         alignas(64) uint16_t lanes[3][kLanes];
         for (int h = 0; h < 2; ++h) {
-            V::store(lanes[0] + kHalf * h, maps.move[h]);
-            V::store(lanes[1] + kHalf * h, V::sub16(maps.low[h], maps.move[h]));
-            V::store(lanes[2] + kHalf * h, V::sub16(maps.high[h], maps.move[h]));
+            V::store(lanes[0] + kWordLanes * h, maps.move[h]);
+            V::store(lanes[1] + kWordLanes * h, V::sub16(maps.low[h], maps.move[h]));
+            V::store(lanes[2] + kWordLanes * h, V::sub16(maps.high[h], maps.move[h]));
         }
         uint16_t move[kLanes], from[kLanes], to[kLanes], start[kLanes];
         for (size_t h = 0; h < 2; ++h) {
-            for (size_t i = 0; i < kHalf; ++i) {
+            for (size_t i = 0; i < kWordLanes; ++i) {
                 size_t segment = segmentOfWord(h, i);
-                move[segment] = lanes[0][kHalf * h + i];
-                from[segment] = lanes[1][kHalf * h + i];
-                to[segment] = lanes[2][kHalf * h + i];
+                move[segment] = lanes[0][kWordLanes * h + i];
+                from[segment] = lanes[1][kWordLanes * h + i];
+                to[segment] = lanes[2][kWordLanes * h + i];
             }
         }
         auto predictor = static_cast<uint16_t>(static_cast<uint16_t>(state.predictor) ^ kPredictorOffset);
         predictor = carryThroughSegments(predictor, move, from, to, start);
         state.predictor = static_cast<int16_t>(predictor ^ kPredictorOffset);
         for (size_t h = 0; h < 2; ++h) {
-            for (size_t i = 0; i < kHalf; ++i) scratch.startPredictor[kHalf * h + i] = start[segmentOfWord(h, i)];
+            for (size_t i = 0; i < kWordLanes; ++i) scratch.startPredictor[kWordLanes * h + i] = start[segmentOfWord(h, i)];
         }
     }
 
-    // Eight registers of (time k: 8 lanes a quarter) become, in each
-    // quarter g, the eight samples of one lane: out[q] quarter g holds lane
+    // Eight registers of (time k: 8 lanes a part) become, in each
+    // part g, the eight samples of one lane: out[q] part g holds lane
     // 8g + q.
-    static void transposeQuarters(const Vec in[8], Vec out[8]) {
+    static void transposeParts(const Vec in[8], Vec out[8]) {
         Vec pairs[8], quads[8];
         for (size_t i = 0; i < 4; ++i) {
             pairs[2 * i] = V::interleaveLow16(in[2 * i], in[2 * i + 1]);       // lanes 0-3
@@ -532,19 +530,19 @@ struct SegmentKernel {
         for (size_t k = 0; k < 8; ++k) {
             size_t t = step * 8 + k;
             for (int h = 0; h < 2; ++h) {
-                Vec add = V::load(scratch.adds[t] + kHalf * h);
-                Vec take = V::load(scratch.takes[t] + kHalf * h);
+                Vec add = V::load(scratch.adds[t] + kWordLanes * h);
+                Vec take = V::load(scratch.takes[t] + kWordLanes * h);
                 predictor[h] = V::subSatU16(V::addSatU16(predictor[h], add), take);
                 samples[h][k] = V::bitXor(predictor[h], c.predictorOffset);
             }
         }
         for (size_t h = 0; h < 2; ++h) {
             Vec frames[8];
-            transposeQuarters(samples[h], frames);
+            transposeParts(samples[h], frames);
             for (size_t q = 0; q < 8; ++q) {
-                for (size_t g = 0; g < kQuarters; ++g) {
+                for (size_t g = 0; g < kParts; ++g) {
                     size_t frame = segmentOfWord(h, 8 * g + q) * block.segmentFrames + step;
-                    V::storeQuarter(block.samples + frame * kSamplesPerFrame, frames[q], g);
+                    V::storePart(block.samples + frame * kSamplesPerFrame, frames[q], g);
                 }
             }
         }
@@ -553,7 +551,7 @@ struct SegmentKernel {
     // Step 5: runs the predictor chains from their starting predictors and
     // puts each segment's frames of samples back where they belong.
     static void runPredictorChainsAndReorderSamples(const Block& block, const Constants& c, const Scratch& scratch) {
-        Vec predictor[2] = {V::load(scratch.startPredictor), V::load(scratch.startPredictor + kHalf)};
+        Vec predictor[2] = {V::load(scratch.startPredictor), V::load(scratch.startPredictor + kWordLanes)};
         for (size_t step = 0; step < block.segmentFrames; ++step) predictorStep(block, c, scratch, predictor, step);
     }
 

@@ -1,6 +1,5 @@
 #include "app/run.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -177,18 +176,13 @@ int convert(Run& run) {
 bool chooseKernel() {
     const char* name = std::getenv("TOVRIK_KERNEL");
     if (name == nullptr || *name == '\0') return true;
-    const DecoderKernel* named = std::find_if(std::begin(kDecoderKernels), std::end(kDecoderKernels),
-                                              [name](DecoderKernel kernel) {
-                                                  return std::strcmp(name, kernelName(kernel)) == 0 &&
-                                                         kernelSupported(kernel);
-                                              });
-    if (named != std::end(kDecoderKernels)) {
-        useKernel(*named);
+    if (const Kernel* named = runnableKernelNamed(name)) {
+        useKernel(named->kind);
         return true;
     }
     std::fprintf(stderr, kKernelRefusal, name);
-    for (DecoderKernel kernel : kDecoderKernels) {
-        if (kernelSupported(kernel)) std::fprintf(stderr, " %s", kernelName(kernel));
+    for (const Kernel& kernel : builtKernels()) {
+        if (kernel.runsHere()) std::fprintf(stderr, " %s", kernel.name);
     }
     std::fputc('\n', stderr);
     return false;

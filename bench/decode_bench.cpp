@@ -111,11 +111,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RegisterBenchmark("reference", reference)->Arg(3)->Arg(4)->Arg(5);
-    for (tovrik::DecoderKernel which : tovrik::kDecoderKernels) {
-        if (!tovrik::kernelSupported(which)) continue;
-        std::string name = tovrik::kernelName(which);
-        reporter.addKernel(name);
-        benchmark::RegisterBenchmark(name.c_str(), kernel, which)->Arg(3)->Arg(4)->Arg(5);
+    for (const tovrik::Kernel& which : tovrik::builtKernels()) {
+        if (!which.runsHere()) continue;
+        reporter.addKernel(which.name);
+        benchmark::RegisterBenchmark(which.name, kernel, which.kind)->Arg(3)->Arg(4)->Arg(5);
     }
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -2,10 +2,13 @@
 // build has, on 32 MiB of random frames of each width in calls of 3072
 // frames (the converter's run size), best of 9 passes; the closing lines
 // give each kernel's speed-up over the frame-by-frame "sse2" path. Built
-// with the page's decoder flags, for node:
+// with the page's decoder flags (and build-web's choice of kernels, from
+// emcmake cmake -B build-web), for node:
 //   NODE_PATH=/usr/share/nodejs emcc -O3 -msimd128 -msse2 -std=c++17 -I. \
-//     bench/wasm_decode_bench.cpp adpcm/decode.cpp adpcm/decode_simd128.cpp \
-//     adpcm/reference.cpp adpcm/cpu_features.cpp -sTOTAL_MEMORY=128MB \
+//     -Ibuild-web/generated bench/wasm_decode_bench.cpp adpcm/decode.cpp \
+//     adpcm/decode_portable.cpp adpcm/decode_sse2.cpp adpcm/decode_simd128.cpp \
+//     adpcm/frame_tables.cpp adpcm/reference.cpp adpcm/cpu_features.cpp \
+//     -sTOTAL_MEMORY=128MB \
 //     -sSINGLE_FILE=1 -sENVIRONMENT=node -o wasm_bench.js && node wasm_bench.js
 // or, with -sENVIRONMENT=web -o wasm_bench.js, from a page holding
 // <script src="wasm_bench.js"></script>, whose console shows the lines.
@@ -48,13 +51,13 @@ int main() {
     for (auto& b : data) b = static_cast<uint8_t>(random());
     for (int width = 3; width <= 5; ++width) {
         double frameByFrame = 0;
-        for (tovrik::DecoderKernel kernel : tovrik::kDecoderKernels) {
-            if (!tovrik::kernelSupported(kernel)) continue;
-            tovrik::useKernel(kernel);
+        for (const tovrik::Kernel& kernel : tovrik::builtKernels()) {
+            if (!kernel.runsHere()) continue;
+            tovrik::useKernel(kernel.kind);
             double perSample = nanosecondsPerSample(width, data);
-            if (kernel == tovrik::DecoderKernel::Sse2) frameByFrame = perSample;
-            std::printf("%d-bit %s: %.2f ns/sample", width, tovrik::kernelName(kernel), perSample);
-            if (frameByFrame > 0 && kernel != tovrik::DecoderKernel::Sse2) {
+            if (kernel.kind == tovrik::DecoderKernel::Sse2) frameByFrame = perSample;
+            std::printf("%d-bit %s: %.2f ns/sample", width, kernel.name, perSample);
+            if (frameByFrame > 0 && kernel.kind != tovrik::DecoderKernel::Sse2) {
                 std::printf(", %.2f times sse2", frameByFrame / perSample);
             }
             std::printf("\n");

@@ -8,10 +8,13 @@
 // it; default the best), how many warm-up calls to make on zero frames
 // first, and how many milliseconds to wait after them (as a person takes
 // to choose a file). Built with the page's decoder for JavaScriptCore's
-// shell (jsc, from Debian's libjavascriptcoregtk-4.0-bin, WebKit's engine):
+// shell (jsc, from Debian's libjavascriptcoregtk-4.0-bin, WebKit's engine),
+// with build-web's choice of kernels (emcmake cmake -B build-web):
 //   NODE_PATH=/usr/share/nodejs emcc -O3 -msimd128 -msse2 -std=c++17 -I. \
-//     bench/wasm_first_slices.cpp adpcm/decode.cpp adpcm/decode_simd128.cpp \
-//     adpcm/reference.cpp adpcm/cpu_features.cpp -sTOTAL_MEMORY=128MB \
+//     -Ibuild-web/generated bench/wasm_first_slices.cpp adpcm/decode.cpp \
+//     adpcm/decode_portable.cpp adpcm/decode_sse2.cpp adpcm/decode_simd128.cpp \
+//     adpcm/frame_tables.cpp adpcm/reference.cpp adpcm/cpu_features.cpp \
+//     -sTOTAL_MEMORY=128MB \
 //     -sSINGLE_FILE=1 -sENVIRONMENT=shell -o first_slices.js
 //   jsc first_slices.js -- simd128 64 1500
 // (with -sENVIRONMENT=node, `node first_slices.js simd128 64 1500`).
@@ -19,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -39,11 +41,9 @@ double milliseconds() {
 }
 
 void forceKernel(const char* name) {
-    for (tovrik::DecoderKernel kernel : tovrik::kDecoderKernels) {
-        if (tovrik::kernelSupported(kernel) && std::strcmp(tovrik::kernelName(kernel), name) == 0) {
-            tovrik::useKernel(kernel);
-            return;
-        }
+    if (const tovrik::Kernel* kernel = tovrik::runnableKernelNamed(name)) {
+        tovrik::useKernel(kernel->kind);
+        return;
     }
     std::fprintf(stderr, "no kernel %s here\n", name);
     std::exit(1);

@@ -132,8 +132,8 @@ TEST(Cli, KernelChosenByTheEnvironment) {
     writeFile(dir.path("in.rk"), recorder(4, data));
     Bytes expected = wavFile(referenceSamples(4, data));
     std::string ownRunnable;
-    for (DecoderKernel kernel : kDecoderKernels) {
-        if (kernelSupported(kernel)) ownRunnable += std::string(" ") + kernelName(kernel);
+    for (const Kernel& kernel : builtKernels()) {
+        if (kernel.runsHere()) ownRunnable += std::string(" ") + kernel.name;
     }
     RunOptions probeOptions;
     probeOptions.environment = {"TOVRIK_KERNEL=nosuch"};
@@ -148,15 +148,15 @@ TEST(Cli, KernelChosenByTheEnvironment) {
     EXPECT_EQ(runnable.rfind(" portable", 0), 0u) << runnable;
 
     std::vector<std::string> refused = {"nosuch", "AVX2", "portable "};
-    for (DecoderKernel kernel : kDecoderKernels) {
-        std::string name = kernelName(kernel);
+    for (const Kernel& kernel : builtKernels()) {
+        std::string name = kernel.name;
         bool listed = (runnable + " ").find(" " + name + " ") != std::string::npos;
         if (!listed) {
             refused.push_back(name);
             continue;
         }
         SCOPED_TRACE(name);
-        EXPECT_TRUE(kernelSupported(kernel));
+        EXPECT_TRUE(kernel.runsHere());
         RunOptions options;
         options.environment = {"TOVRIK_KERNEL=" + name};
         RunResult r = runBinary({dir.path("in.rk"), dir.path("out.wav")}, options);

@@ -1,6 +1,6 @@
-// Runs a test once for each decoder kernel, forced in turn. A kernel that
-// is not in this build or not on this processor is reported as skipped,
-// never as passed.
+// Runs a test once for each decoder kernel of this build (the registry's
+// rows), forced in turn. A kernel this processor cannot run is reported as
+// skipped, never as passed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,24 +12,24 @@
 
 namespace tovrik {
 
-inline void PrintTo(DecoderKernel kernel, std::ostream* out) { *out << kernelName(kernel); }
+inline void PrintTo(const Kernel& kernel, std::ostream* out) { *out << kernel.name; }
 
-class ForcedKernel : public ::testing::TestWithParam<DecoderKernel> {
+class ForcedKernel : public ::testing::TestWithParam<Kernel> {
 protected:
     void SetUp() override {
-        if (!kernelSupported(GetParam())) {
-            GTEST_SKIP() << "the " << kernelName(GetParam()) << " kernel is not in this build or not on this processor";
+        if (!GetParam().runsHere()) {
+            GTEST_SKIP() << "the " << GetParam().name << " kernel is not on this processor";
         }
-        useKernel(GetParam());
+        useKernel(GetParam().kind);
     }
     void TearDown() override { useKernel(bestKernel()); }
 };
 
-inline std::string kernelTestName(const ::testing::TestParamInfo<DecoderKernel>& info) {
-    return kernelName(info.param);
+inline std::string kernelTestName(const ::testing::TestParamInfo<Kernel>& info) {
+    return info.param.name;
 }
 
 }  // namespace tovrik
 
 #define TOVRIK_FOR_EACH_KERNEL(Fixture) \
-    INSTANTIATE_TEST_SUITE_P(Kernels, Fixture, ::testing::ValuesIn(kDecoderKernels), kernelTestName)
+    INSTANTIATE_TEST_SUITE_P(Kernels, Fixture, ::testing::ValuesIn(builtKernels().begin(), builtKernels().end()), kernelTestName)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test:
-#   1. the normal build and its whole suite;
+#   1. the normal build and its whole suite, and an unoptimised build of
+#      the decoder kernels checked for symbols beyond their entries;
 #   2. the suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 #      (the decoder tests force each kernel the machine supports in turn:
 #      portable, SSE2, AVX2, AVX-512);
@@ -67,6 +68,13 @@ cmake -S . -B build -DTOVRIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure --no-tests=error
 step_passed "build and suite"
+
+# Unoptimised, the compiler keeps inline helpers as shared (weak) functions:
+# the kernels' object files must still define nothing but their entries.
+cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DTOVRIK_WERROR=ON >/dev/null
+cmake --build build-debug -j"$jobs" --target tovrik_kernels
+ctest --test-dir build-debug --output-on-failure --no-tests=error -R '^kernel_objects_define_only_their_entry$'
+passed=$((passed + 1))
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_SANITIZE=ON -DTOVRIK_WERROR=ON \
   -DTOVRIK_LARGE_TESTS=OFF

@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t f = 0; f < frames; ++f) {
         tovrik::decodeFrameReference(width, data + f * width, expected.data() + f * kSamplesPerFrame, end);
     }
-    for (tovrik::DecoderKernel kernel : tovrik::kDecoderKernels) {
-        if (!tovrik::kernelSupported(kernel)) continue;
-        tovrik::useKernel(kernel);
+    for (const tovrik::Kernel& kernel : tovrik::builtKernels()) {
+        if (!kernel.runsHere()) continue;
+        tovrik::useKernel(kernel.kind);
         checkKernel(width, callFrames, data, frames, start, expected, end);
     }
     tovrik::useKernel(tovrik::bestKernel());

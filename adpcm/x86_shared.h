@@ -1,5 +1,6 @@
-// The frame-by-frame decoder's predictor on x86: the low 16-bit lane of a
-// vector register, where saturating addition is one instruction. In an
+// What the x86 kernels share: the frame-by-frame decoder's predictor in
+// the low 16-bit lane of a vector register, where saturating addition is
+// one instruction, and the inlining their vector layers ask for. In an
 // anonymous namespace, so each kernel's file compiles its own copy with its
 // own instruction set (see frame_by_frame.h).
 #pragma once
@@ -7,6 +8,11 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+
+// Everything a vector layer does is inlined into its kernel: GCC for
+// 64-bit Windows cannot keep 256- and 512-bit values passed on its stack
+// aligned (GCC bug 54412).
+#define TOVRIK_INLINE __attribute__((always_inline)) inline
 
 namespace tovrik {
 namespace {
