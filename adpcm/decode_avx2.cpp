@@ -86,7 +86,7 @@ struct Avx2 {
     static TOVRIK_INLINE Vec shiftRight16(Vec v) { return _mm256_srli_epi16(v, N); }
     // The sign instruction keeps a lane where the other operand is
     // positive and clears it where that is 0: two instructions, where a
-    // blend with zero became three (shift, compare, and).
+    // blend with zero takes three (shift, compare, and).
     template <int N>
     static TOVRIK_INLINE Vec keepWhereBit(Vec value, Vec code16) {
         return _mm256_sign_epi16(value, bitAnd(code16, splat16(1 << N)));

@@ -6,8 +6,8 @@
 // whole with scalar loads, which run beside them on the load and integer
 // units (kScalarDifferences); looking the 89 steps up with 16-entry
 // swizzles, six a row for each byte, and forming the differences with
-// shifts and masks was slower in node, 1.0-1.4 ns per sample against
-// 0.8-1.0 (docs/performance.md).
+// shifts and masks was slower in node (docs/performance.md, "The page",
+// has the figures).
 #include "adpcm/kernels.h"
 
 #ifdef TOVRIK_SIMD128_KERNEL

@@ -119,7 +119,7 @@ void showProgress(uint64_t percent) {
 // success; then the complete WAV file takes the output's place.
 int finishRun(Run& run) {
     const Converter& c = run.converter;
-    if (!finishFile(run.out.stream, pcmBuffer(c), framesInBuffer(c), framesWritten(c))) {
+    if (!finishFile(run.out.stream, pcmBuffer(c), framesInBuffer(c), framesDecoded(c))) {
         return failWithErrno(run, kWriteError);
     }
     std::FILE* in = run.in;

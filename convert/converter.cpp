@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "adpcm/adpcm.h"
 #include "convert/progress.h"
@@ -143,39 +144,64 @@ int16_t* nextSlot(Context& c) {
     return c.pcm.samples + static_cast<size_t>(c.framesInBuffer) * kSamplesPerFrame;
 }
 
-// Decodes straight from the input every whole frame whose read would
-// trigger nothing (see the stages above), and counts each as its own read.
-void decodeQuietFrames(Context& c, ConverterInput& in) {
-    if (!passOverDueBytes(c, in)) return;
+// How many whole frames from the input's position on have reads that would
+// trigger nothing (see the stages above), after any bytes due are passed
+// over.
+size_t countQuietFrames(Context& c, ConverterInput& in) {
+    if (!passOverDueBytes(c, in)) return 0;
     int width = c.codeWidth;
     size_t frames = available(in) / static_cast<size_t>(width);
     frames = std::min<size_t>(frames, kPcmBufferFrames - c.framesInBuffer);
     frames = std::min(frames, updatesBeforeChange(c.progress, width));
     frames = std::min(frames, readsBeforeNextBlock(c.skip, width));
-    frames = static_cast<size_t>(std::min<uint64_t>(frames, kMaxWavFrames - c.totalFrames));
+    return static_cast<size_t>(std::min<uint64_t>(frames, kMaxWavFrames - c.totalFrames));
+}
+
+// Takes the quiet frames just decoded from the input, each counted as its
+// own read would have been.
+void takeQuietFrames(Context& c, ConverterInput& in, size_t frames) {
     if (frames == 0) return;
-    const uint8_t* data = in.data + in.position;
-    decodeFrames(width, data, frames, nextSlot(c), c.adpcm);
-    size_t bytes = frames * static_cast<size_t>(width);
-    std::memcpy(c.frame, data + bytes - static_cast<size_t>(width), static_cast<size_t>(width));
+    size_t width = static_cast<size_t>(c.codeWidth);
+    size_t bytes = frames * width;
+    std::memcpy(c.frame, in.data + in.position + bytes - width, width);
     in.position += bytes;
-    countQuietUpdates(c.progress, width, frames);
+    countQuietUpdates(c.progress, c.codeWidth, frames);
     c.skip.bytes += bytes;
     c.framesInBuffer += static_cast<int>(frames);
     c.totalFrames += frames;
 }
 
+// The frame just counted, then the quiet frames after it. Where the
+// counted frame's bytes lie just before the input's position, as they do
+// whenever its read took them whole from this slice and nothing is to be
+// passed over after it, it is decoded with the quiet frames in one call:
+// a buffer's 4096 frames then go to the kernel together, none left over for
+// its frame-by-frame tail. The bytes are compared, not assumed, so the
+// samples are those of decoding the frame alone.
 void decodeCountedFrame(Context& c, ConverterInput& in) {
-    decodeFrame(c.codeWidth, c.frame, nextSlot(c), c.adpcm);
+    size_t width = static_cast<size_t>(c.codeWidth);
+    int16_t* slot = nextSlot(c);
     ++c.framesInBuffer;
     ++c.totalFrames;
     c.stage = Stage::ReadingFrame;
-    decodeQuietFrames(c, in);
+    bool inPlace = c.bytesToPassOver == 0 && in.position >= width &&
+                   std::memcmp(in.data + in.position - width, c.frame, width) == 0;
+    if (!inPlace) {
+        decodeFrame(c.codeWidth, c.frame, slot, c.adpcm);
+        size_t quiet = countQuietFrames(c, in);
+        if (quiet > 0) decodeFrames(c.codeWidth, in.data + in.position, quiet, nextSlot(c), c.adpcm);
+        takeQuietFrames(c, in, quiet);
+        return;
+    }
+    size_t quiet = countQuietFrames(c, in);
+    decodeFrames(c.codeWidth, in.data + in.position - width, 1 + quiet, slot, c.adpcm);
+    takeQuietFrames(c, in, quiet);
 }
 
-// After a read has been counted: the end, the WAV's limit, a full buffer
-// to hand out first, or the frame decoded. NeedInput stands for "go on".
-ConverterEvent afterCount(Context& c, ConverterInput& in) {
+// After a read has been counted: the end, the WAV's limit or a full buffer
+// to hand out first (the event for the caller), or else the frame decoded
+// (none: the run goes on).
+std::optional<ConverterEvent> afterCount(Context& c, ConverterInput& in) {
     if (c.inputEnded) {
         toFileByteOrder(c.pcm, c.framesInBuffer);
         c.stage = Stage::Finished;
@@ -191,7 +217,7 @@ ConverterEvent afterCount(Context& c, ConverterInput& in) {
         return ConverterEvent::SamplesReady;
     }
     decodeCountedFrame(c, in);
-    return ConverterEvent::NeedInput;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -227,7 +253,7 @@ ConverterEvent convertSome(Converter& converter, ConverterInput& in) {
                 if (tallyRead(c)) return ConverterEvent::Progress;
                 break;
             case Stage::ReadCounted:
-                if (ConverterEvent event = afterCount(c, in); event != ConverterEvent::NeedInput) return event;
+                if (std::optional<ConverterEvent> event = afterCount(c, in)) return *event;
                 break;
             case Stage::BufferHandedOut:
                 c.framesInBuffer = 0;
@@ -251,7 +277,7 @@ uint64_t progressShown(const Converter& c) {
     return Context::of(c).progress.lastShown;
 }
 
-uint64_t framesWritten(const Converter& c) {
+uint64_t framesDecoded(const Converter& c) {
     return Context::of(c).totalFrames;
 }
 

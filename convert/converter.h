@@ -13,7 +13,7 @@
 //     Progress      -> show progressShown(c)
 //     SamplesReady  -> take the 65536 bytes at wavSamples(c)
 //     Finished      -> take the last wavSampleCount(c) bytes; the WAV's
-//                      sizes are known (framesWritten(c), fillWavHeader)
+//                      sizes are known (framesDecoded(c), fillWavHeader)
 //     UnknownFormat, TooLong -> the run has failed }
 //
 // Every event comes at the point of the recorder's own frame-by-frame
@@ -89,7 +89,7 @@ int codeWidth(const Converter& c);
 uint64_t progressShown(const Converter& c);
 // Frames decoded so far, handed out or waiting; after Finished, the length
 // the WAV's header records.
-uint64_t framesWritten(const Converter& c);
+uint64_t framesDecoded(const Converter& c);
 
 // How the run ended, once it has: every later call returns the same event.
 bool hasFinished(const Converter& c);  // Finished: the WAV is whole

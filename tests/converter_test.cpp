@@ -16,7 +16,7 @@ namespace {
 struct Streamed {
     ConverterEvent end = ConverterEvent::NeedInput;
     int codeWidth = 0;
-    uint64_t framesWritten = 0;  // when the run ended
+    uint64_t framesDecoded = 0;  // when the run ended
     Bytes wav;
     std::vector<uint64_t> percentages;
 };
@@ -65,16 +65,16 @@ Streamed stream(const Bytes& file, uint32_t skipInterval, const std::vector<size
             case ConverterEvent::Finished: {
                 out.wav.insert(out.wav.end(), wavSamples(c), wavSamples(c) + wavSampleCount(c));
                 uint8_t header[kWavHeaderSize];
-                fillWavHeader(header, framesWritten(c));
+                fillWavHeader(header, framesDecoded(c));
                 std::copy(header, header + kWavHeaderSize, out.wav.begin());
                 out.end = event;
-                out.framesWritten = framesWritten(c);
+                out.framesDecoded = framesDecoded(c);
                 return out;
             }
             case ConverterEvent::UnknownFormat:
             case ConverterEvent::TooLong:
                 out.end = event;
-                out.framesWritten = framesWritten(c);
+                out.framesDecoded = framesDecoded(c);
                 EXPECT_EQ(convertSome(c, input), event) << "a failed run stays failed";
                 return out;
         }
@@ -194,7 +194,7 @@ TEST(Converter, StopsAtTheWavLimitUnderEverySlicing) {
                 ConverterEvent end = fits ? ConverterEvent::Finished : ConverterEvent::TooLong;
                 EXPECT_EQ(got.end, end);
                 if (got.end != end) continue;
-                EXPECT_EQ(got.framesWritten, kMaxWavFrames - c.framesToLimit + std::min(frames, c.framesToLimit));
+                EXPECT_EQ(got.framesDecoded, kMaxWavFrames - c.framesToLimit + std::min(frames, c.framesToLimit));
                 // The samples handed out are the file's own from its start:
                 // all of them when it fits, none past the limit when not.
                 Bytes handedOut(got.wav.begin() + kWavHeaderSize, got.wav.end());

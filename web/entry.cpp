@@ -77,7 +77,7 @@ void tovrikFeed(int size, int last) {
 
 int tovrikStep() {
     tovrik::ConverterEvent event = tovrik::convertSome(converter, input);
-    if (event == tovrik::ConverterEvent::Finished) tovrik::fillWavHeader(wavHeader, tovrik::framesWritten(converter));
+    if (event == tovrik::ConverterEvent::Finished) tovrik::fillWavHeader(wavHeader, tovrik::framesDecoded(converter));
     return pageEvent(event);
 }
 
@@ -94,9 +94,9 @@ const uint8_t* tovrikWavHeader() { return wavHeader; }
 // compiled the decoder's kernel at its best before a recording arrives:
 // engines start a module in a baseline tier and move a function to their
 // optimizing compiler only after counting its calls and loops, on a
-// compiler thread of low priority, and WebKit's met a first recording
-// still in its baseline tier, where the SIMD128 kernel is no faster than
-// plain code (bench/wasm_first_slices.cpp shows it).
+// compiler thread of low priority (docs/performance.md, "WebKit and the
+// SIMD128 kernel", has what was measured; bench/wasm_first_slices.cpp
+// measures it).
 void tovrikWarmUp() {
     static const uint8_t silence[kWarmUpFrames * 5] = {};
     static int16_t samples[kWarmUpFrames * tovrik::kSamplesPerFrame];

@@ -59,7 +59,7 @@ struct Seen {
     std::vector<std::pair<ConverterEvent, uint64_t>> events;  // each with the value it makes known
     Bytes samples;                 // as handed out, in file order
     ConverterEvent end = ConverterEvent::NeedInput;
-    uint64_t framesWritten = 0;
+    uint64_t framesDecoded = 0;
 };
 
 ConverterInput nextSlice(const Plan& plan, const std::vector<size_t>& slices, size_t& at, size_t& slice,
@@ -108,7 +108,7 @@ Seen convert(const Plan& plan, const std::vector<size_t>& slices, bool endByEmpt
                 require(tovrik::wasRefused(c) == (event == ConverterEvent::UnknownFormat));
                 require(tovrik::wasStopped(c) == (event == ConverterEvent::TooLong));
                 seen.end = event;
-                seen.framesWritten = tovrik::framesWritten(c);
+                seen.framesDecoded = tovrik::framesDecoded(c);
                 return seen;
         }
     }
@@ -140,10 +140,10 @@ void checkAgainstTheRecorder(const Plan& plan, const Seen& seen) {
     if (frames <= plan.framesToLimit) {
         require(seen.end == ConverterEvent::Finished);
         require(seen.samples == samples && percentages == reading.percentages);
-        require(seen.framesWritten == start + frames);
+        require(seen.framesDecoded == start + frames);
     } else {
         require(seen.end == ConverterEvent::TooLong);
-        require(seen.framesWritten == tovrik::kMaxWavFrames);
+        require(seen.framesDecoded == tovrik::kMaxWavFrames);
         require(seen.samples.size() <= plan.framesToLimit * tovrik::kBytesPerFrame);
         require(startsWith(samples, seen.samples));
         require(percentages.size() <= reading.percentages.size() &&
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Seen sliced = convert(plan, plan.slices, plan.endByEmptySlice);
     Seen whole = convert(plan, {plan.file.size()}, false);
     require(sliced.events == whole.events && sliced.samples == whole.samples && sliced.end == whole.end &&
-            sliced.framesWritten == whole.framesWritten);
+            sliced.framesDecoded == whole.framesDecoded);
     checkAgainstTheRecorder(plan, whole);
     return 0;
 }
