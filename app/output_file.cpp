@@ -47,6 +47,30 @@ bool partialPathFor(const char* targetPath, const char* randomPart, char* out, s
     return true;
 }
 
+bool failKeepingErrno(OutputFile& file) {
+    int error = errno;
+    abandonOutputFile(file);
+    errno = error;
+    return false;
+}
+
+bool streamPartial(OutputFile& file, int fd) {
+    file.stream = streamOnDescriptor(fd);
+    if (file.stream) return true;
+    closeDescriptor(fd);
+    return failKeepingErrno(file);
+}
+
+bool commitOutputFile(OutputFile& file) {
+    std::FILE* stream = file.stream;
+    file.stream = nullptr;
+    if (file.partialPath[0] == '\0') return std::fclose(stream) == 0;
+    // On disk before the move, so that after a power cut the output path
+    // holds the old file or the whole new one.
+    if (!syncAndClose(stream)) return failKeepingErrno(file);
+    return movePartialOverTarget(file) || failKeepingErrno(file);
+}
+
 bool syncAndClose(std::FILE* stream) {
     bool written = std::fflush(stream) == 0 && syncToDisk(stream);
     int error = errno;

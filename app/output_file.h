@@ -42,7 +42,27 @@ bool commitOutputFile(OutputFile& file);
 // set, only if the partial file could not be removed; its path is then kept.
 bool abandonOutputFile(OutputFile& file);
 
-// Shared by the platform files.
+// Shared by the platform files (output_file.cpp), or written by each
+// (output_file_posix.cpp, output_file_windows.cpp) for the others.
+
+// The platform's step of a commit: moves the closed partial file over the
+// target where no signal or console event can come between, and forgets
+// the partial file. False, with errno set, if the move failed; the partial
+// file is then still there.
+bool movePartialOverTarget(OutputFile& file);
+
+// The platform's stream writing to a file descriptor (null on failure),
+// and its close of one.
+std::FILE* streamOnDescriptor(int fd);
+void closeDescriptor(int fd);
+
+// The new partial file's descriptor made the output's stream. On failure
+// the descriptor is closed and the output abandoned, errno kept.
+bool streamPartial(OutputFile& file, int fd);
+
+// Abandons the output (abandonOutputFile) and returns false, keeping errno
+// from the failure that called for it.
+bool failKeepingErrno(OutputFile& file);
 
 // False for a path that names no file (empty, or ending in a separator):
 // such a path is handed to the system as it is, to fail as it would.

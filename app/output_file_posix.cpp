@@ -171,14 +171,6 @@ bool openDirectly(const char* outputPath, OutputFile& file) {
     return file.stream != nullptr;
 }
 
-// Keeps errno across cleaning up.
-bool failKeepingErrno(OutputFile& file) {
-    int error = errno;
-    abandonOutputFile(file);
-    errno = error;
-    return false;
-}
-
 }  // namespace
 
 bool syncToDisk(std::FILE* stream) {
@@ -205,21 +197,18 @@ bool openOutputFile(const char* outputPath, OutputFile& file) {
         close(fd);
         return failKeepingErrno(file);
     }
-    file.stream = fdopen(fd, "wb");
-    if (!file.stream) {
-        close(fd);
-        return failKeepingErrno(file);
-    }
-    return true;
+    return streamPartial(file, fd);
 }
 
-bool commitOutputFile(OutputFile& file) {
-    std::FILE* stream = file.stream;
-    file.stream = nullptr;
-    if (file.partialPath[0] == '\0') return std::fclose(stream) == 0;
-    // On disk before the rename, so that after a power cut the output path
-    // holds the old file or the whole new one.
-    if (!syncAndClose(stream)) return failKeepingErrno(file);
+std::FILE* streamOnDescriptor(int fd) {
+    return fdopen(fd, "wb");
+}
+
+void closeDescriptor(int fd) {
+    close(fd);
+}
+
+bool movePartialOverTarget(OutputFile& file) {
     sigset_t held = holdSignals();
     bool moved = std::rename(file.partialPath, file.targetPath) == 0;
     int error = errno;
@@ -230,7 +219,7 @@ bool commitOutputFile(OutputFile& file) {
     }
     releaseSignals(held);
     errno = error;
-    return moved || failKeepingErrno(file);
+    return moved;
 }
 
 bool abandonOutputFile(OutputFile& file) {

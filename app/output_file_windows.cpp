@@ -71,13 +71,6 @@ int errnoFor(DWORD error) {
     }
 }
 
-bool failKeepingErrno(OutputFile& file) {
-    int error = errno;
-    abandonOutputFile(file);
-    errno = error;
-    return false;
-}
-
 bool openDirectly(const char* outputPath, OutputFile& file) {
     file.targetPath[0] = '\0';
     file.partialPath[0] = '\0';
@@ -160,34 +153,26 @@ bool openOutputFile(const char* outputPath, OutputFile& file) {
         CloseHandle(handle);
         return failKeepingErrno(file);
     }
-    file.stream = _fdopen(fd, "wb");
-    if (!file.stream) {
-        _close(fd);
-        return failKeepingErrno(file);
-    }
-    return true;
+    return streamPartial(file, fd);
 }
 
-bool commitOutputFile(OutputFile& file) {
-    std::FILE* stream = file.stream;
-    file.stream = nullptr;
-    if (file.partialPath[0] == '\0') return std::fclose(stream) == 0;
-    if (!syncAndClose(stream)) return failKeepingErrno(file);
-    bool moved = false;
-    DWORD moveError = 0;
-    {
-        Locked locked;
-        moved = MoveFileExA(file.partialPath, file.targetPath,
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        moveError = GetLastError();
-        if (moved) {
-            gPartialToRemove = nullptr;
-            file.partialPath[0] = '\0';
-        }
+std::FILE* streamOnDescriptor(int fd) {
+    return _fdopen(fd, "wb");
+}
+
+void closeDescriptor(int fd) {
+    _close(fd);
+}
+
+bool movePartialOverTarget(OutputFile& file) {
+    Locked locked;
+    if (!MoveFileExA(file.partialPath, file.targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        errno = errnoFor(GetLastError());
+        return false;
     }
-    if (moved) return true;
-    errno = errnoFor(moveError);
-    return failKeepingErrno(file);
+    gPartialToRemove = nullptr;
+    file.partialPath[0] = '\0';
+    return true;
 }
 
 bool abandonOutputFile(OutputFile& file) {

@@ -67,7 +67,7 @@ never_waits "with its output redirected to a file" "wine '$exe' >/dev/null"
 # It links the Windows build's own decoder library, each kernel built with
 # its flags.
 replay=$PWD/build-windows/decoder_replay.exe
-x86_64-w64-mingw32-g++ -std=c++17 -O2 -static -I. tests/fuzz/decoder_fuzz.cpp tests/fuzz/replay_main.cpp \
+x86_64-w64-mingw32-g++ -std=c++17 -O2 -static -I. -Ibuild-windows/generated tests/fuzz/decoder_fuzz.cpp tests/fuzz/replay_main.cpp \
   build-windows/libtovrik_adpcm.a -o "$replay"
 wine "$replay" tests/fuzz/corpus/decoder
 
