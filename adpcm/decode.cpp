@@ -1,6 +1,6 @@
 // The registry of the decoder's kernels and the choice among them. Each
-// kernel has a file of its own (decode_<name>.cpp); adding one is a row
-// here, its file, and its line in CMakeLists.txt's choice of kernels.
+// kernel has a file of its own (decode_<name>.cpp); adding one is mostly a
+// row here and its file (docs/internals.md has the whole list).
 #include <algorithm>
 #include <atomic>
 #include <cstring>
