@@ -21,7 +21,7 @@ Chromium and in WebKit (under Xvfb), and tests/browser_faults_firefox.mjs
 in Firefox; the checks are the same. The folder and the ZIP are checked in
 Chromium, the one engine here that writes into a picked folder.
 
-    /usr/bin/python3 tests/browser_faults_test.py PAGE TOVRIK NODE_MODULES
+    /usr/bin/python3 tests/browser_faults_test.py PAGE TOVRIK NODE_MODULES [ENGINES]
 """
 import base64
 import functools
@@ -53,6 +53,8 @@ STOPPED = "The converter stopped unexpectedly."
 NO_ANSWER = "The converter stopped answering."
 UNREADABLE = "The browser could not read this file."
 SAVE_FAILED = "This WAV file could not be saved in the folder."
+NO_START = "The browser could not start the converter: this device may be short of memory"
+TOO_OLD = "This browser cannot run the converter."
 
 
 # name, the faulty file, how it breaks, what the test does to the file while
@@ -66,6 +68,39 @@ FAULTS = [
     ("the file cut short while it is read", "cut.rk", {"holdIn": "cut.rk"}, "truncate", UNREADABLE),
 ]
 SETTLE_SECONDS = 40  # the watchdog's 10 s and more
+
+# name, what keeps the converter from starting, what both cards must say:
+# "too old" only for a browser that lacks what the converter needs.
+START_FAULTS = [
+    ("the module cannot start: out of memory", {"module": True}, NO_START),
+    ("the module cannot start: no WebAssembly vectors", {"module": True, "noVectors": True}, TOO_OLD),
+    ("no worker may start: a policy refuses it", {"worker": "refused"}, NO_START),
+    ("no worker at all", {"worker": "none"}, TOO_OLD),
+]
+
+# Keeps the converter from starting, in every worker from now on (module:
+# the compiled module is refused, as when memory runs out; noVectors: the
+# worker then finds no WebAssembly vectors either), or keeps any worker
+# from starting (worker: "refused" throws as a policy would, "none" takes
+# workers away). window.mend() puts everything back.
+BREAK_START = """
+const fault = arguments[0];
+const realWorker = window.Worker;
+window.tovrikWorkerHook = {
+  source: (text) => text + (fault.module ? `
+;self.tovrikModuleHook = () => { throw new RangeError('WebAssembly.Memory(): could not allocate memory (a test)'); };` : '')
+    + (fault.noVectors ? '\\n;WebAssembly.validate = () => false;' : ''),
+};
+if (fault.worker === 'refused') {
+  window.Worker = function () { throw new DOMException('a test: refused by the policy', 'SecurityError'); };
+} else if (fault.worker === 'none') {
+  window.Worker = undefined;
+}
+window.mend = () => {
+  window.Worker = realWorker;
+  delete window.tovrikWorkerHook;
+};
+"""
 
 # Breaks what the arguments ask for, in every worker the page starts from
 # now on: crashAt (a throw as the module starts that file), trapIn (the
@@ -284,6 +319,21 @@ def check_fault(results, expected, fault):
     check_done(entries, {name: expected[name] for name in AROUND}, where)
 
 
+def start_fault_steps(url, folder, fault):
+    """Both files fail; mended, the first converts on "Try again"."""
+    names = ["before.rk", "after.rk"]
+    return [opened(url), script(BREAK_START, fault[1]), chosen(folder, names), settle(len(names)),
+            collected("failed"), script("window.mend()"),
+            clicked('#results li[data-recording="before.rk"] button.try-again'), settle(len(names)), collected("again")]
+
+
+def check_start_fault(results, expected, fault):
+    where, _, words = fault
+    for name in ("before.rk", "after.rk"):
+        check_failed(entries_of(results["failed"], where), name, words, where)
+    check_done(entries_of(results["again"], where), {"before.rk": expected["before.rk"]}, where)
+
+
 def try_again_steps(url, folder):
     """gone.rk is moved away while the file before it is read, fails, comes
     back, and converts on "Try again"."""
@@ -411,6 +461,8 @@ def cases(url, folder, expected):
     """[(name, steps, check(results))] for every engine."""
     made = [(f[0], fault_steps(url, folder, f), functools.partial(check_fault, expected=expected, fault=f))
             for f in FAULTS]
+    made += [(f[0], start_fault_steps(url, folder, f), functools.partial(check_start_fault, expected=expected, fault=f))
+             for f in START_FAULTS]
     made.append(("Try again", try_again_steps(url, folder), functools.partial(check_try_again, expected=expected)))
     return made
 
@@ -498,6 +550,8 @@ def main():
         engines.append(("Firefox", lambda work: in_firefox(url, work, tovrik, modules, failures)))
     else:
         missing.append("Firefox (needs firefox-esr, node and the page's node_modules)")
+    if len(sys.argv) > 4:  # a chosen few, for working on one engine
+        engines = [(name, run) for name, run in engines if name.lower() in sys.argv[4].lower().split(",")]
     try:
         for engine, run in engines:
             engine_started = time.monotonic()
@@ -507,7 +561,7 @@ def main():
     finally:
         server.shutdown()
     check(not failures, "\n".join(failures))
-    print(f"faults browser test: {len(FAULTS) + 1} faults in {', '.join(seconds)} (and a failed save and the ZIP's "
+    print(f"faults browser test: {len(FAULTS) + len(START_FAULTS) + 1} faults in {', '.join(seconds)} (and a failed save and the ZIP's "
           f"address in Chromium): every entry ended, the failed one with its own words and \"Try again\", the files "
           f"after it equal the command line's; "
           + ", ".join(f"{engine} {s:.0f} s" for engine, s in seconds.items())

@@ -16,6 +16,7 @@
 // on purpose; nothing else sets it.
 import { MESSAGE } from './protocol.js';
 import { wavBody } from './wav_store.js';
+import { hasWorkers } from './browser_support.js';
 
 
 // The page reads the recording, a slice at a time, and hands each slice's
@@ -34,7 +35,14 @@ const WATCHDOG_MS = 10000;
 const STORAGE_RETRY_MS = 500;
 const STORAGE_PATIENCE_MS = 60000;
 
-let converterWorker = startWorker();
+// Started with the page; one that cannot start is tried again, and its
+// failure told, when a file is chosen.
+let converterWorker = null;
+try {
+  converterWorker = startWorker();
+} catch {
+  // Said on the first file's entry.
+}
 let conversionCount = 0;
 const underWay = new Map();  // id -> conversion; at most one
 
@@ -76,12 +84,20 @@ function workerForNext() {
 // reading, timings }), failed({ reason, values, toolMessage, browserMessage }).
 export function convert(file, handlers) {
   const conversion = {
-    id: ++conversionCount, worker: workerForNext(), file, handlers, ended: false,
+    id: ++conversionCount, worker: null, file, handlers, ended: false,
     slicesOut: 0, sliceTaken: null, lastHeard: performance.now(),
     body: wavBody(), partCount: 0, partsUnheld: 0, partsTime: 0, waitingForStorage: false,
     doneMessage: null, finishing: false,
   };
   underWay.set(conversion.id, conversion);
+  try {
+    conversion.worker = workerForNext();
+  } catch (error) {
+    // No worker at all: too old a browser only when it has none to give.
+    const reason = hasWorkers() ? 'failNoStart' : 'failOldBrowser';
+    queueMicrotask(() => fail(conversion, { reason, browserMessage: String(error) }));
+    return conversion;
+  }
   conversion.watchdog = setInterval(() => watch(conversion), 1000);
   conversion.worker.postMessage({ type: MESSAGE.start, id: conversion.id, name: file.name, size: file.size });
   readSlices(conversion);
@@ -214,7 +230,7 @@ function finishOnceHeld(conversion) {
 function fail(conversion, message) {
   if (conversion.ended) return;
   end(conversion);
-  if (!message.toolMessage) dropWorker(conversion.worker);
+  if (!message.toolMessage && conversion.worker) dropWorker(conversion.worker);
   const { reason, values = {}, toolMessage, browserMessage } = message;
   conversion.handlers.failed({ reason, values, toolMessage, browserMessage });
 }

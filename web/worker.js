@@ -18,6 +18,7 @@
 import { createTovrik } from 'tovrik-core';
 import { FORMAT_HEAD_BYTES, formatOf } from './formats.js';
 import { MESSAGE } from './protocol.js';
+import { hasWebAssemblyVectors } from './browser_support.js';
 
 
 const PART_BYTES = 4 * 1024 * 1024;  // a whole number of the core's 64 KiB blocks
@@ -208,7 +209,10 @@ async function start(message) {
   try {
     tovrik = await ready;
   } catch (error) {
-    postMessage({ id: message.id, type: MESSAGE.failed, reason: 'failOldBrowser', values: {}, browserMessage: String(error) });
+    // Too old only when the browser lacks what the converter needs; else
+    // the real cause (memory, a policy) in the browser's own words.
+    const reason = hasWebAssemblyVectors() ? 'failNoStart' : 'failOldBrowser';
+    postMessage({ id: message.id, type: MESSAGE.failed, reason, values: {}, browserMessage: String(error) });
     return;
   }
   startRun(tovrik, message.id, message.name, message.size);

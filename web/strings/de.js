@@ -48,7 +48,7 @@ export const strings = {
   failWavLimit: 'Diese Aufnahme enthält mehr Ton, als eine WAV-Datei fassen kann: Eine WAV-Datei fasst höchstens {size}, ' +
     'etwa {duration} Ton.',
   failUnkept: 'Dem Browser fehlte der Platz für die WAV-Datei: Auf diesem Gerät ist vielleicht zu wenig Arbeitsspeicher ' +
-    'oder Speicherplatz frei. Schließen Sie andere Tabs oder schaffen Sie Platz, und wählen Sie die Datei dann erneut aus.',
+    'oder Speicherplatz frei. Schließen Sie andere Tabs oder schaffen Sie Platz, und klicken Sie dann auf „Erneut versuchen“.',
   zipFailed: 'Der Browser konnte die ZIP-Datei nicht erstellen: Auf diesem Gerät ist vielleicht zu wenig Arbeitsspeicher ' +
     'oder Speicherplatz frei. Laden Sie die WAV-Dateien stattdessen einzeln herunter.',
   failEmpty: 'Die Datei ist leer.',
@@ -60,6 +60,8 @@ export const strings = {
   failZipArchive: 'Das ist ein ZIP-Archiv, keine Datei eines Diktiergeräts: Entpacken Sie es zuerst, und wählen Sie dann die Aufnahmen darin aus.',
   failUnreadable: 'Der Browser konnte diese Datei nicht lesen. Wenn sie verschoben oder geändert wurde, wählen Sie sie erneut aus.',
   failOldBrowser: 'Dieser Browser kann den Konverter nicht ausführen. Jeder Browser von 2023 oder neuer kann das: Bitte aktualisieren Sie ihn.',
+  failNoStart: 'Der Browser konnte den Konverter nicht starten: Auf diesem Gerät ist vielleicht zu wenig Arbeitsspeicher ' +
+    'frei, oder eine Einstellung des Browsers verbietet es. Schließen Sie andere Tabs, und klicken Sie dann auf „Erneut versuchen“.',
   failStopped: 'Der Konverter wurde unerwartet beendet.',
   tryAgain: 'Erneut versuchen',
   waitingForStorage: 'Wird umgewandelt: {percent}. Der Browser schafft Platz für die WAV-Datei…',

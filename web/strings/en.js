@@ -49,7 +49,7 @@ export const strings = {
   saveFailed: 'This WAV file could not be saved in the folder.',
   failWavLimit: 'This recording holds more sound than one WAV file can: a WAV file can hold at most {size}, about {duration} of sound.',
   failUnkept: 'The browser ran out of room for the WAV file: this device may be short of memory or disk space. ' +
-    'Close other tabs or free some space, then choose the file again.',
+    'Close other tabs or free some space, then press “Try again”.',
   zipFailed: 'The browser could not make the ZIP file: this device may be short of memory or disk space. ' +
     'Download the WAV files one by one instead.',
   failEmpty: 'The file is empty.',
@@ -59,6 +59,8 @@ export const strings = {
   failZipArchive: 'This is a ZIP archive, not a recorder file: unpack it first, then choose the recordings inside.',
   failUnreadable: 'The browser could not read this file. If it was moved or changed, choose it again.',
   failOldBrowser: 'This browser cannot run the converter. Any browser from 2023 on can: please update it.',
+  failNoStart: 'The browser could not start the converter: this device may be short of memory, ' +
+    'or a setting of the browser may not allow it. Close other tabs, then press “Try again”.',
   failStopped: 'The converter stopped unexpectedly.',
   tryAgain: 'Try again',
   waitingForStorage: 'Converting: {percent}. Waiting for the browser to make room for the WAV file…',

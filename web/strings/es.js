@@ -60,7 +60,7 @@ export const strings = {
   failWavLimit: 'Esta grabación tiene más sonido del que cabe en un archivo WAV: un archivo WAV puede contener como máximo {size}, ' +
     'unas {duration} de sonido.',
   failUnkept: 'El navegador se quedó sin espacio para el archivo WAV: puede que a este dispositivo le falte memoria o espacio en disco. ' +
-    'Cierra otras pestañas o libera espacio y vuelve a elegir el archivo.',
+    'Cierra otras pestañas o libera espacio y pulsa «Reintentar».',
   zipFailed: 'El navegador no pudo crear el archivo ZIP: puede que a este dispositivo le falte memoria o espacio en disco. ' +
     'Descarga los archivos WAV uno a uno.',
   failEmpty: 'El archivo está vacío.',
@@ -72,6 +72,8 @@ export const strings = {
   failZipArchive: 'Es un archivo ZIP, no un archivo de grabadora: descomprímelo primero y luego elige las grabaciones que contiene.',
   failUnreadable: 'El navegador no pudo leer este archivo. Si se ha movido o cambiado, vuelve a elegirlo.',
   failOldBrowser: 'Este navegador no puede ejecutar el conversor. Cualquier navegador de 2023 o posterior sirve: actualízalo.',
+  failNoStart: 'El navegador no pudo iniciar el conversor: puede que a este dispositivo le falte memoria o que un ajuste ' +
+    'del navegador no lo permita. Cierra otras pestañas y pulsa «Reintentar».',
   failStopped: 'El conversor se detuvo de forma inesperada.',
   tryAgain: 'Reintentar',
   waitingForStorage: 'Convirtiendo: {percent}. Esperando a que el navegador haga sitio para el archivo WAV…',

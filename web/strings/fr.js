@@ -70,7 +70,7 @@ export const strings = {
   failWavLimit: 'Cet enregistrement contient plus de son qu’un fichier WAV ne peut en contenir\u00a0: un fichier WAV ' +
     'peut contenir au plus {size}, soit environ {duration} de son.',
   failUnkept: 'Le navigateur a manqué de place pour le fichier WAV\u00a0: cet appareil manque peut-être de mémoire ou ' +
-    'd’espace disque. Fermez d’autres onglets ou libérez de la place, puis choisissez à nouveau le fichier.',
+    'd’espace disque. Fermez d’autres onglets ou libérez de la place, puis cliquez sur «\u00a0Réessayer\u00a0».',
   zipFailed: 'Le navigateur n’a pas pu créer le fichier ZIP\u00a0: cet appareil manque peut-être de mémoire ou ' +
     'd’espace disque. Téléchargez plutôt les fichiers WAV un par un.',
   failEmpty: 'Le fichier est vide.',
@@ -83,6 +83,8 @@ export const strings = {
   failUnreadable: 'Le navigateur n’a pas pu lire ce fichier. S’il a été déplacé ou modifié, choisissez-le à nouveau.',
   failOldBrowser: 'Ce navigateur ne peut pas faire fonctionner le convertisseur. Tout navigateur de 2023 ou plus récent ' +
     'le peut\u00a0: mettez-le à jour.',
+  failNoStart: 'Le navigateur n’a pas pu démarrer le convertisseur\u00a0: cet appareil manque peut-être de mémoire, ou un ' +
+    'réglage du navigateur l’interdit. Fermez d’autres onglets, puis cliquez sur «\u00a0Réessayer\u00a0».',
   failStopped: 'Le convertisseur s’est arrêté de façon inattendue.',
   tryAgain: 'Réessayer',
   waitingForStorage: 'Conversion\u00a0: {percent}. Le navigateur fait de la place pour le fichier WAV…',

@@ -56,7 +56,7 @@ export const strings = {
   failWavLimit: 'Esta gravação tem mais som do que cabe em um arquivo WAV: um arquivo WAV comporta no máximo {size}, ' +
     'cerca de {duration} de som.',
   failUnkept: 'O navegador ficou sem espaço para o arquivo WAV: pode faltar memória ou espaço em disco neste aparelho. ' +
-    'Feche outras abas ou libere espaço e escolha o arquivo de novo.',
+    'Feche outras abas ou libere espaço e clique em “Tentar de novo”.',
   zipFailed: 'O navegador não conseguiu criar o arquivo ZIP: pode faltar memória ou espaço em disco neste aparelho. ' +
     'Baixe os arquivos WAV um por um.',
   failEmpty: 'O arquivo está vazio.',
@@ -68,6 +68,8 @@ export const strings = {
   failZipArchive: 'Este é um arquivo ZIP, não um arquivo de gravador: descompacte-o primeiro e depois escolha as gravações que estão nele.',
   failUnreadable: 'O navegador não conseguiu ler este arquivo. Se ele foi movido ou alterado, escolha-o de novo.',
   failOldBrowser: 'Este navegador não consegue executar o conversor. Qualquer navegador de 2023 em diante consegue: atualize-o.',
+  failNoStart: 'O navegador não conseguiu iniciar o conversor: pode faltar memória neste aparelho, ou uma configuração ' +
+    'do navegador pode não permitir. Feche outras abas e clique em “Tentar de novo”.',
   failStopped: 'O conversor parou inesperadamente.',
   tryAgain: 'Tentar de novo',
   waitingForStorage: 'Convertendo: {percent}. Aguardando o navegador liberar espaço para o arquivo WAV…',
