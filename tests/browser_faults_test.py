@@ -52,6 +52,7 @@ AROUND = {
 STOPPED = "The converter stopped unexpectedly."
 NO_ANSWER = "The converter stopped answering."
 UNREADABLE = "The browser could not read this file."
+UNKEPT = "The browser ran out of room for the WAV file"
 SAVE_FAILED = "This WAV file could not be saved in the folder."
 NO_START = "The browser could not start the converter: this device may be short of memory"
 TOO_OLD = "This browser cannot run the converter."
@@ -66,7 +67,34 @@ FAULTS = [
     ("the worker ended midway", "killed.rk", {"killIn": "killed.rk"}, None, NO_ANSWER),
     ("the file deleted while it is read", "deleted.rk", {"holdIn": "deleted.rk"}, "remove", UNREADABLE),
     ("the file cut short while it is read", "cut.rk", {"holdIn": "cut.rk"}, "truncate", UNREADABLE),
+    ("a part that cannot even be made", "detached.rk", {"detachIn": "detached.rk"}, None, UNKEPT),
 ]
+
+# The page's own waits: the browser never says it holds the WAV's parts
+# (Chromium, WebKit) or never makes the WAV once the worker is done
+# (Firefox), with the page's patience cut to 3 s; and User Timing throwing
+# as the first WAV is offered (performance.measure with options, in older
+# browsers). name, what breaks, [(file, its card's end: None for done)].
+PAGE_FAULTS = [
+    ("the browser never holds the WAV", {"neverHeld": True},
+     [("unheld.rk", UNKEPT)]),
+    ("User Timing throws", {"measureThrows": True},
+     [("before.rk", None), ("after.rk", None), ("last.vrx", None)]),
+]
+BREAK_PAGE = """
+const fault = arguments[0];
+if (fault.neverHeld) {
+  window.tovrikWorkerHook = { patienceMs: 3000 };
+  const [arrayBuffer, blob] = [Blob.prototype.arrayBuffer, Response.prototype.blob];
+  const never = () => new Promise(() => {});
+  // Only a part's last byte is read to learn the part is held.
+  Blob.prototype.arrayBuffer = function () { return this.size === 1 ? never() : arrayBuffer.call(this); };
+  Response.prototype.blob = function () { blob.call(this).catch(() => {}); return never(); };
+}
+if (fault.measureThrows) {
+  performance.measure = () => { throw new TypeError('a test: performance.measure takes no options here'); };
+}
+"""
 SETTLE_SECONDS = 40  # the watchdog's 10 s and more
 
 # name, what keeps the converter from starting, what both cards must say:
@@ -106,7 +134,9 @@ window.mend = () => {
 # now on: crashAt (a throw as the module starts that file), trapIn (the
 # module traps in that file's 20th step), killIn (the worker is ended at
 # that file's first progress), holdIn (that file's slices are held back
-# from the worker until window.release()).
+# from the worker until window.release()), detachIn (the bytes of that
+# file's first part are gone before the page keeps them: the part cannot
+# even be made).
 BREAK = """
 const fault = arguments[0];
 window.heldSlices = [];
@@ -152,6 +182,13 @@ window.tovrikWorkerHook = {
     worker.addEventListener('message', (event) => {
       if (event.data.type === 'progress' && names.get(event.data.id) === fault.killIn) worker.terminate();
     });
+    const deliver = worker.onmessage;
+    worker.onmessage = (event) => {
+      if (event.data.type === 'part' && names.get(event.data.id) === fault.detachIn) {
+        structuredClone(event.data.buffer, { transfer: [event.data.buffer] });
+      }
+      deliver(event);
+    };
   },
 };
 """
@@ -312,6 +349,22 @@ def fault_steps(url, folder, fault):
     return steps + [settle(len(names)), collected("settled")]
 
 
+def page_fault_steps(url, folder, fault):
+    names = [name for name, _ in fault[2]]
+    return [opened(url), script(BREAK_PAGE, fault[1]), chosen(folder, names), settle(len(names)),
+            collected("settled")]
+
+
+def check_page_fault(results, expected, fault):
+    where, _, ends = fault
+    entries = entries_of(results["settled"], where)
+    for name, words in ends:
+        if words:
+            check_failed(entries, name, words, where)
+        else:
+            check_done(entries, {name: expected[name]}, where)
+
+
 def check_fault(results, expected, fault):
     where, faulty, _, _, words = fault
     entries = entries_of(results["settled"], where)
@@ -463,6 +516,8 @@ def cases(url, folder, expected):
             for f in FAULTS]
     made += [(f[0], start_fault_steps(url, folder, f), functools.partial(check_start_fault, expected=expected, fault=f))
              for f in START_FAULTS]
+    made += [(f[0], page_fault_steps(url, folder, f), functools.partial(check_page_fault, expected=expected, fault=f))
+             for f in PAGE_FAULTS]
     made.append(("Try again", try_again_steps(url, folder), functools.partial(check_try_again, expected=expected)))
     return made
 
@@ -482,7 +537,7 @@ def prepare(folder, tovrik):
     write(folder, AROUND)
     write(folder, {"gone.rk": recorder(4, 30000, 25)})
     expected = command_line_wavs(tovrik, folder, [*AROUND, "gone.rk"])
-    write(folder, {name: BIG for name in [fault[1] for fault in FAULTS] + ["slow.rk"]})
+    write(folder, {name: BIG for name in [fault[1] for fault in FAULTS] + ["slow.rk", "unheld.rk"]})
     return expected
 
 
@@ -561,7 +616,7 @@ def main():
     finally:
         server.shutdown()
     check(not failures, "\n".join(failures))
-    print(f"faults browser test: {len(FAULTS) + len(START_FAULTS) + 1} faults in {', '.join(seconds)} (and a failed save and the ZIP's "
+    print(f"faults browser test: {len(FAULTS) + len(START_FAULTS) + len(PAGE_FAULTS) + 1} faults in {', '.join(seconds)} (and a failed save and the ZIP's "
           f"address in Chromium): every entry ended, the failed one with its own words and \"Try again\", the files "
           f"after it equal the command line's; "
           + ", ".join(f"{engine} {s:.0f} s" for engine, s in seconds.items())

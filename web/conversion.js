@@ -18,7 +18,6 @@ import { MESSAGE } from './protocol.js';
 import { wavBody } from './wav_store.js';
 import { hasWorkers } from './browser_support.js';
 
-
 // The page reads the recording, a slice at a time, and hands each slice's
 // bytes to the worker (transferred, not copied): a worker cannot be trusted
 // to read a File itself (WebKit refuses that to a worker started from a
@@ -34,6 +33,12 @@ const WATCHDOG_MS = 10000;
 // measured its disk. A refusal that lasts STORAGE_PATIENCE_MS is final.
 const STORAGE_RETRY_MS = 500;
 const STORAGE_PATIENCE_MS = 60000;
+// The page's own waits have deadlines too, so no entry says "Converting"
+// for ever: a slice the browser does not read, parts it neither holds nor
+// refuses, a WAV it does not make once the worker is done. Tests may
+// shorten this through the hook (patienceMs).
+const PAGE_PATIENCE_MS = 60000;
+const pagePatience = () => window.tovrikWorkerHook?.patienceMs ?? PAGE_PATIENCE_MS;
 
 // Started with the page; one that cannot start is tried again, and its
 // failure told, when a file is chosen.
@@ -87,7 +92,7 @@ export function convert(file, handlers) {
     id: ++conversionCount, worker: null, file, handlers, ended: false,
     slicesOut: 0, sliceTaken: null, lastHeard: performance.now(),
     body: wavBody(), partCount: 0, partsUnheld: 0, partsTime: 0, waitingForStorage: false,
-    doneMessage: null, finishing: false,
+    doneMessage: null, finishing: false, readingSince: null, storageSince: null,
   };
   underWay.set(conversion.id, conversion);
   try {
@@ -118,10 +123,13 @@ async function readSlices(conversion) {
       // An empty slice is never read, so a file that seems empty is read
       // whole: Chromium gives a file gone since it was chosen size 0, and
       // only reading it tells that from an empty file.
+      conversion.readingSince = performance.now();
       buffer = await (file.size === 0 ? file : file.slice(offset, end)).arrayBuffer();
     } catch (error) {
       fail(conversion, { reason: 'failUnreadable', browserMessage: String(error) });
       return;
+    } finally {
+      conversion.readingSince = null;
     }
     if (conversion.ended) return;
     // A file cut short since it was chosen may read short, not fail.
@@ -161,10 +169,14 @@ function wakeReader(conversion) {
 
 // Only a worker that owes an answer can be late: not while the page reads
 // a slice, nor while the browser takes in the parts that the worker waits
-// for.
+// for. Those waits of the page's have their own deadline.
 function watch(conversion) {
   const now = performance.now();
-  if (conversion.doneMessage || conversion.slicesOut === 0 || conversion.partsUnheld > 0) {
+  if (conversion.readingSince !== null && now - conversion.readingSince > pagePatience()) {
+    fail(conversion, { reason: 'failUnreadable' });
+  } else if (conversion.storageSince !== null && now - conversion.storageSince > pagePatience()) {
+    fail(conversion, { reason: 'failUnkept' });
+  } else if (conversion.doneMessage || conversion.slicesOut === 0 || conversion.partsUnheld > 0) {
     conversion.lastHeard = now;
   } else if (now - conversion.lastHeard > WATCHDOG_MS) {
     fail(conversion, { reason: 'failNoAnswer' });
@@ -179,17 +191,25 @@ function watch(conversion) {
 // again from the buffer it still has.
 function keepPart(conversion, buffer, length) {
   const index = conversion.partCount++;
-  conversion.partsUnheld++;
+  if (conversion.partsUnheld++ === 0) conversion.storageSince = performance.now();
   storePart(conversion, index, buffer, length, performance.now());
 }
 
 function storePart(conversion, index, buffer, length, firstTried) {
   const started = performance.now();
-  const held = conversion.body.hold(index, new Uint8Array(buffer, 0, length));
+  let held;
+  try {
+    held = conversion.body.hold(index, new Uint8Array(buffer, 0, length));
+  } catch (error) {
+    // Not even made (its bytes gone, no memory for a copy): the part is
+    // counted and would be waited for in vain.
+    fail(conversion, { reason: 'failUnkept', browserMessage: String(error) });
+    return;
+  }
   conversion.partsTime += performance.now() - started;
   held.then(() => {
     if (conversion.ended) return;
-    conversion.partsUnheld--;
+    conversion.storageSince = --conversion.partsUnheld > 0 ? performance.now() : null;
     conversion.worker.postMessage({ type: MESSAGE.buffer, id: conversion.id, buffer }, [buffer]);
     if (conversion.waitingForStorage && conversion.partsUnheld === 0) {
       conversion.waitingForStorage = false;
@@ -217,6 +237,7 @@ function finishOnceHeld(conversion) {
   const message = conversion.doneMessage;
   if (!message || conversion.partsUnheld > 0 || conversion.ended || conversion.finishing) return;
   conversion.finishing = true;
+  conversion.storageSince = performance.now();
   conversion.body.finish(message.header).then((blob) => {
     if (conversion.ended) return;
     const timings = { ...message.timings, parts: conversion.partsTime };

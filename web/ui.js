@@ -83,9 +83,19 @@ function next() {
       recording.waitsForStorage = waits;
       showProgress(recording, recording.percent);
     },
-    done: (result) => done(recording, result),
-    failed: (message) => failed(recording, message),
+    done: (result) => ended(() => done(recording, result)),
+    failed: (message) => ended(() => failed(recording, message)),
   });
+}
+
+// However drawing the entry's end goes (a browser may lack what it uses),
+// the queue moves on.
+function ended(draw) {
+  try {
+    draw();
+  } finally {
+    finished();
+  }
 }
 
 // Drawn at most once a frame, however often the worker reports; the end
@@ -149,7 +159,6 @@ function done(recording, result) {
   item.dataset.state = 'done';
   saveWhenPicked(recording);
   recordTimings(recording, result.timings, performance.now());
-  finished();
 }
 
 // The player, in place of its button, playing.
@@ -236,7 +245,6 @@ function failed(recording, message) {
   item.append(problem, detail, again);
   recording.state = 'failed';
   item.dataset.state = 'failed';
-  finished();
 }
 
 // The same file, once its cause is gone (the recorder plugged back in, the
