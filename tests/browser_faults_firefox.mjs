@@ -39,7 +39,9 @@ async function play(page, steps) {
     } else if (step.do === 'file') {
       onFile(step);
     } else if (step.do === 'click') {
-      await page.click(step.selector);
+      // On the element itself: a click at its place on the screen may land
+      // elsewhere while the page still scrolls smoothly to the new entries.
+      await page.$eval(step.selector, (element) => element.click());
     } else if (step.do === 'collect') {
       collected[step.as] = await page.evaluate(step.expression);
     }

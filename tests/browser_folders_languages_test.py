@@ -216,6 +216,52 @@ def folder_and_zip(page, tovrik, work, how):
     return len(expected)
 
 
+UNOPENED = "card/VOICE/A/R002.RK"
+# The browser cannot open one file of the dropped folder (the card pulled
+# out, say) until window.mend().
+CANNOT_OPEN = """
+const [name, getFile] = [arguments[0], FileSystemFileHandle.prototype.getFile];
+FileSystemFileHandle.prototype.getFile = function () {
+  if (this.name === name) return Promise.reject(new DOMException('a test: the file cannot be read', 'NotReadableError'));
+  return getFile.call(this);
+};
+window.mend = () => { FileSystemFileHandle.prototype.getFile = getFile; };
+"""
+
+
+def drop_with_unopened(page, tovrik, work):
+    """A dropped folder whose one file cannot be opened: that entry alone
+    fails, by its name, the others convert; once it can be opened again,
+    "Try again" converts it too."""
+    root = os.path.join(work, "unopened")
+    make_card(root)
+    expected = native_outputs(tovrik, root)
+    driver = start_browser(os.path.join(work, "profile-unopened"), "en-US")
+    try:
+        driver.get("file://" + os.path.abspath(page))
+        driver.execute_script(CANNOT_OPEN, os.path.basename(UNOPENED))
+        drop_folder(driver, os.path.join(root, "card"))
+        WebDriverWait(driver, 120, 0.1).until(lambda d: len(d.find_elements(
+            By.CSS_SELECTOR, '#results li[data-state="done"], #results li[data-state="failed"]')) == len(CARD))
+        items = entries(driver)
+        check(list(items) == list(CARD), f"the page lists {list(items)}, not the folder's recordings in order")
+        for path, item in items.items():
+            state = "failed" if path in FAILED or path == UNOPENED else "done"
+            check(item.get_attribute("data-state") == state, f"{path} is {item.get_attribute('data-state')}")
+        problem = items[UNOPENED].find_element(By.CSS_SELECTOR, ".problem").text
+        check(problem.startswith("The browser could not read this file."), f"{UNOPENED} says {problem!r}")
+        driver.execute_script("window.mend()")
+        items[UNOPENED].find_element(By.CSS_SELECTOR, "button.try-again").click()
+        WebDriverWait(driver, 30, 0.1).until(lambda d: entries(d)[UNOPENED].get_attribute("data-state") == "done")
+        wav = driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "const r = tovrikPage.recordings.find((r) => r.path === arguments[0]);"
+            "r.blob.arrayBuffer().then((b) => done(Array.from(new Uint8Array(b))), (e) => done(String(e)))", UNOPENED)
+        check(bytes(wav) == expected[wav_path(UNOPENED)], f"{UNOPENED}'s WAV, tried again, differs from the command line's")
+    finally:
+        driver.quit()
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -474,10 +520,12 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         zipped = folder_and_zip(page, tovrik, work, "input")
         folder_and_zip(page, tovrik, work, "drop")
+        drop_with_unopened(page, tovrik, work)
         saved = save_into_folder(page, tovrik, work)
         order, widest = languages(page, tovrik, axe_source, work, out_dir)
     print(f"folders and languages test: a folder of {len(CARD)} recordings and {len(OTHERS)} other files, "
-          f"chosen and dropped (through handles from file://, through entries over http); "
+          f"chosen and dropped (through handles from file://, through entries over http), one file of it that "
+          f"cannot be opened failing alone; "
           f"{zipped} WAVs in the ZIP under the folder's paths and {saved} saved into a folder (one beside a "
           f"taken name) equal the command line's; {len(order)} languages ({', '.join(order)}) follow the "
           f"browser (the drop box, how each file was read, a WAV named for what it is, the command line's words as "

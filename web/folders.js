@@ -15,7 +15,8 @@ export function wavPathOf(path) {
   return `${path.slice(0, slash + 1)}${stemOf(path.slice(slash + 1))}.wav`;
 }
 
-// found: { recordings: [{ file, path }], others: count }.
+// found: { recordings: [{ file, path, open }], others: count }; a dropped
+// file the browser could not open has no file, only open() (see take).
 export function fromFolderInput(files) {
   const found = { recordings: [], others: 0 };
   for (const file of files) {
@@ -50,9 +51,9 @@ export async function fromDrop(taken) {
   for (const { handle: pending, entry, file } of taken) {
     const handle = await pending;
     if (handle && handle.kind === 'directory') await collectHandles(handle, `${handle.name}/`, found);
-    else if (handle) found.recordings.push({ file: await handle.getFile(), path: handle.name });
+    else if (handle) await take(handle.name, () => handle.getFile(), found);
     else if (entry && entry.isDirectory) await collectFolder(entry, found);
-    else if (entry) found.recordings.push({ file: await fileOf(entry), path: entry.name });
+    else if (entry) await take(entry.name, () => fileOf(entry), found);
     else if (file) found.recordings.push({ file, path: file.name });
   }
   found.recordings.sort((a, b) => comparePaths(a.path, b.path));
@@ -64,7 +65,7 @@ async function collectHandles(folder, prefix, found) {
     if (handle.kind === 'directory') {
       await collectHandles(handle, `${prefix}${handle.name}/`, found);
     } else if (isRecordingName(handle.name)) {
-      found.recordings.push({ file: await handle.getFile(), path: prefix + handle.name });
+      await take(prefix + handle.name, () => handle.getFile(), found);
     } else {
       found.others++;
     }
@@ -76,10 +77,22 @@ async function collectFolder(folder, found) {
     if (entry.isDirectory) {
       await collectFolder(entry, found);
     } else if (isRecordingName(entry.name)) {
-      found.recordings.push({ file: await fileOf(entry), path: entry.fullPath.replace(/^\//, '') });
+      await take(entry.fullPath.replace(/^\//, ''), () => fileOf(entry), found);
     } else {
       found.others++;
     }
+  }
+}
+
+// A file the folder lists but the browser cannot open (a card pulled out,
+// a file locked or gone): its entry alone fails, by its name, and opening
+// it is tried again on "Try again"; the others convert. Found with no file
+// but open().
+async function take(path, open, found) {
+  try {
+    found.recordings.push({ file: await open(), path });
+  } catch {
+    found.recordings.push({ file: null, open, path });
   }
 }
 

@@ -41,9 +41,10 @@ window.tovrikPage = Object.freeze({ recordings, zipWavs });
 
 const doneOnes = () => recordings.filter((r) => r.state === 'done');
 
-// path: the recording's place within its chosen folder, or its own name.
-function addRecording(file, path, chosenAt) {
-  const recording = { id: ++lastId, file, path, chosenAt };
+// chosen: { file, path, open } (folders.js); path: the recording's place
+// within its chosen folder, or its own name.
+function addRecording({ file, path, open }, chosenAt) {
+  const recording = { id: ++lastId, file, open, path, chosenAt };
   const item = element('li');
   item.dataset.recording = path;
   const heading = element('h3');
@@ -77,6 +78,23 @@ function next() {
     return;
   }
   showProgress(recording, 0);
+  if (!recording.file) {
+    openThenConvert(recording);
+    return;
+  }
+  convertOne(recording);
+}
+
+// A dropped file the browser could not open when it was dropped: opened
+// now, or failed alone, by its name, with "Try again".
+function openThenConvert(recording) {
+  recording.open().then((file) => {
+    recording.file = file;
+    convertOne(recording);
+  }, (error) => ended(() => failed(recording, { reason: 'failUnreadable', values: {}, browserMessage: String(error) })));
+}
+
+function convertOne(recording) {
   convert(recording.file, {
     progress: (percent) => showProgress(recording, percent),
     waitingForStorage: (waits) => {
@@ -304,7 +322,7 @@ function choose(found, chosenAt) {
   // Said once, where WAVs are made again from their recordings.
   if (WAV_ROUTE === 'budget') document.getElementById('keep-recordings').hidden = false;
   othersPassedOver += found.others;
-  const added = found.recordings.map(({ file, path }) => addRecording(file, path, chosenAt));
+  const added = found.recordings.map((chosen) => addRecording(chosen, chosenAt));
   if (found.recordings.length === 0) summaryStarted = true;  // nothing to wait for
   drawSummary();
   bringIntoView(firstChoice || added.length === 0 ? resultsSection : added[0].item);
