@@ -133,7 +133,8 @@ window.mend = () => {
 # Breaks what the arguments ask for, in every worker the page starts from
 # now on: crashAt (a throw as the module starts that file), trapIn (the
 # module traps in that file's 20th step), killIn (the worker is ended at
-# that file's first progress), holdIn (that file's slices are held back
+# that file's first progress), atOnce (how many files convert at once;
+# the page's own choice if not given), holdIn (that file's slices are held back
 # from the worker until window.release()), detachIn (the bytes of that
 # file's first part are gone before the page keeps them: the part cannot
 # even be made).
@@ -142,6 +143,7 @@ const fault = arguments[0];
 window.heldSlices = [];
 window.released = false;
 window.tovrikWorkerHook = {
+  atOnce: fault.atOnce,
   source: (text) => text + `
 ;self.tovrikModuleHook = ((module) => {
   const start = module.ccall;
@@ -170,14 +172,16 @@ window.tovrikWorkerHook = {
     worker.postMessage = (message, transfer) => {
       if (message.type === 'start') names.set(message.id, message.name);
       if (message.type === 'slice' && names.get(message.id) === fault.holdIn && !window.released) {
-        window.heldSlices.push([message, transfer]);
+        window.heldSlices.push([post, message, transfer]);
         return;
       }
       post(message, transfer);
     };
+    // Each held slice goes to the worker it was meant for: files convert
+    // side by side, each in a worker of its own.
     window.release = () => {
       window.released = true;
-      window.heldSlices.splice(0).forEach(([message, transfer]) => post(message, transfer));
+      window.heldSlices.splice(0).forEach(([toItsWorker, message, transfer]) => toItsWorker(message, transfer));
     };
     worker.addEventListener('message', (event) => {
       if (event.data.type === 'progress' && names.get(event.data.id) === fault.killIn) worker.terminate();
@@ -392,7 +396,8 @@ def try_again_steps(url, folder):
     back, and converts on "Try again"."""
     gone, away = os.path.join(folder, "gone.rk"), os.path.join(folder, "away.rk")
     names = ["slow.rk", "gone.rk", "after.rk"]
-    return [opened(url), script(BREAK, {"holdIn": "slow.rk"}), chosen(folder, names), waited(HELD, 30),
+    # One at a time: gone.rk must still wait its turn when it is moved away.
+    return [opened(url), script(BREAK, {"holdIn": "slow.rk", "atOnce": 1}), chosen(folder, names), waited(HELD, 30),
             on_file("rename", gone, away), script("window.release()"), settle(len(names)), collected("failed"),
             on_file("rename", away, gone), clicked('#results li[data-recording="gone.rk"] button.try-again'),
             settle(len(names)), collected("again")]

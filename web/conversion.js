@@ -6,8 +6,8 @@
 // the worker's names its conversion (protocol.js): one that comes after its
 // conversion has ended touches nothing.
 //
-// The worker: one at a time, started with the page so its module compiles
-// while the person chooses, and replaced after any failure other than the
+// Each conversion has a worker of its own while it lasts; a worker is kept
+// for the next file, and let go after any failure other than the
 // converter's own refusal of a file, so the next file starts afresh.
 //
 // Tests set window.tovrikWorkerHook = { source(text), started(worker) },
@@ -40,16 +40,20 @@ const STORAGE_PATIENCE_MS = 60000;
 const PAGE_PATIENCE_MS = 60000;
 const pagePatience = () => window.tovrikWorkerHook?.patienceMs ?? PAGE_PATIENCE_MS;
 
-// Started with the page; one that cannot start is tried again, and its
-// failure told, when a file is chosen.
-let converterWorker = null;
+// Workers stay alive from file to file, each compiled and warmed up once:
+// a file's time is then its bytes' time, however many files there are.
+// One is started with the page, so its module compiles while the person
+// chooses; more start as files convert side by side (ATONCE, ui.js). One
+// that cannot start is tried again, and its failure told, when a file is
+// chosen.
+const idleWorkers = [];
 try {
-  converterWorker = startWorker();
+  idleWorkers.push(startWorker());
 } catch {
   // Said on the first file's entry.
 }
 let conversionCount = 0;
-const underWay = new Map();  // id -> conversion; at most one
+const underWay = new Map();  // id -> conversion, one per busy worker
 
 function startWorker() {
   const hook = window.tovrikWorkerHook;
@@ -76,13 +80,20 @@ function startWorker() {
 
 function dropWorker(worker) {
   worker.terminate();
-  if (converterWorker === worker) converterWorker = null;
+  const idle = idleWorkers.indexOf(worker);
+  if (idle >= 0) idleWorkers.splice(idle, 1);
 }
 
+// An idle worker, else a new one. A worker started before the tests' hook
+// changed is let go.
 function workerForNext() {
-  if (converterWorker && converterWorker.hook !== window.tovrikWorkerHook) dropWorker(converterWorker);
-  if (!converterWorker) converterWorker = startWorker();
-  return converterWorker;
+  for (const worker of [...idleWorkers]) if (worker.hook !== window.tovrikWorkerHook) dropWorker(worker);
+  return idleWorkers.pop() || startWorker();
+}
+
+// Every idle worker let go ("Clear the list"); the next file starts one.
+export function letGoOfWorkers() {
+  for (const worker of [...idleWorkers]) dropWorker(worker);
 }
 
 // handlers: progress(percent), waitingForStorage(waiting), done({ blob,
@@ -242,6 +253,7 @@ function finishOnceHeld(conversion) {
     if (conversion.ended) return;
     const timings = { ...message.timings, parts: conversion.partsTime };
     end(conversion);
+    idleWorkers.push(conversion.worker);
     conversion.handlers.done({ blob, reading: message.reading, timings });
   }, (error) => fail(conversion, { reason: 'failUnkept', browserMessage: String(error) }));
 }
@@ -252,6 +264,7 @@ function fail(conversion, message) {
   if (conversion.ended) return;
   end(conversion);
   if (!message.toolMessage && conversion.worker) dropWorker(conversion.worker);
+  else if (conversion.worker) idleWorkers.push(conversion.worker);
   const { reason, values = {}, toolMessage, browserMessage } = message;
   conversion.handlers.failed({ reason, values, toolMessage, browserMessage });
 }

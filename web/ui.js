@@ -14,7 +14,7 @@ import { element, theirWordsBelow } from './dom.js';
 import { fromChosenFiles, fromDrop, fromFolderInput, takeDrop, wavPathOf } from './folders.js';
 import { canSaveIntoFolder, saveWhenPicked, showSaveAll } from './save_folder.js';
 import { hideDownloadAll, showDownloadAll, zipWavs } from './zip.js';
-import { convert } from './conversion.js';
+import { convert, letGoOfWorkers } from './conversion.js';
 import { WAV_ROUTE, keepWav, letGoOfWav, wavOf, wavStoreHooks } from './wav_store.js';
 
 const picker = document.getElementById('recordings');
@@ -33,7 +33,15 @@ const recordings = [];  // { id, file, path, item, chosenAt, state, blob, url, w
 let lastId = 0;
 const waiting = [];
 let othersPassedOver = 0;  // files in chosen folders that were not recordings
-let converting = null;  // the recording under way
+// Files convert side by side, each in its own worker: short ones spend
+// most of their time waiting (on the file, on the browser holding the
+// WAV, on the worker's answer), which another file's work fills. As many
+// as the device's cores leave room for beside the page, and at least two,
+// which on two cores is faster than one at a time. Tests may set how many
+// (window.tovrikWorkerHook.atOnce).
+const ATONCE = Math.max(2, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+const atOnce = () => window.tovrikWorkerHook?.atOnce ?? ATONCE;
+let converting = 0;  // recordings under way
 
 // The page's state, for tests and anyone looking into the page from the
 // browser's console; nothing on the page reads it.
@@ -70,19 +78,19 @@ function toConvert(recording) {
 }
 
 function next() {
-  if (converting || waiting.length === 0) return;
-  const recording = waiting.shift();
-  converting = recording;
-  if (recording.again) {
-    makeAgainNow(recording);
-    return;
+  while (converting < atOnce() && waiting.length > 0) {
+    const recording = waiting.shift();
+    converting++;
+    if (recording.again) {
+      makeAgainNow(recording);
+    } else if (!recording.file) {
+      showProgress(recording, 0);
+      openThenConvert(recording);
+    } else {
+      showProgress(recording, 0);
+      convertOne(recording);
+    }
   }
-  showProgress(recording, 0);
-  if (!recording.file) {
-    openThenConvert(recording);
-    return;
-  }
-  convertOne(recording);
 }
 
 // A dropped file the browser could not open when it was dropped: opened
@@ -236,7 +244,7 @@ wavStoreHooks.makeAgain = (recording) => new Promise((resolve, reject) => {
 
 function makeAgainNow(job) {
   const settle = (then) => (result) => {
-    converting = null;
+    converting--;
     then(result);
     next();
   };
@@ -288,11 +296,26 @@ function recordTimings(recording, timings, ready) {
 }
 
 function finished() {
-  converting = null;
+  converting--;
   summaryStarted = true;
-  drawSummary();
-  if (doneOnes().length >= 2 && !document.getElementById('download-all')) showDownloadAll(doneOnes);
   next();
+  if (converting === 0) drawEnds();
+  else drawEndsSoon();
+}
+
+// The summary and "Download all" follow the entries at most once a frame,
+// however many end in it (hundreds of short files end within a few), and
+// at once when the last one ends.
+let endsFrame = 0;
+function drawEndsSoon() {
+  if (!endsFrame) endsFrame = requestAnimationFrame(drawEnds);
+}
+
+function drawEnds() {
+  cancelAnimationFrame(endsFrame);
+  endsFrame = 0;
+  drawSummary();
+  if (!document.getElementById('download-all') && doneOnes().length >= 2) showDownloadAll(doneOnes);
 }
 
 // "Converting 5 files." at first, then "3 converted, 1 could not be
@@ -391,6 +414,9 @@ function clearFinished() {
     recordings.splice(recordings.indexOf(recording), 1);
   }
   othersPassedOver = 0;
+  // With nothing under way, the workers go too (a worker holds its
+  // compiled module and its buffers); the next file starts one.
+  if (converting === 0) letGoOfWorkers();
   if (doneOnes().length < 2) hideDownloadAll();
   if (recordings.length === 0) {
     resultsSection.hidden = true;
