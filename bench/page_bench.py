@@ -19,7 +19,9 @@ With --card, it measures a whole card instead (see card_bench): per engine
 and for 1 and 2 GiB of WAV, the peak memory of all the browser's processes
 over the idle page while the card converts, while "Download all" makes its
 ZIP(s) and what stays held after; the card's time, and the time of one
-recording of the same bytes.
+recording of the same bytes. With --short, 300 short recordings (0.3 GiB of
+WAV) against one recording of the same bytes, converted as the page chooses
+and one at a time.
 
 With --before, an earlier build of the page runs too, in the same rounds,
 so a change is measured against the same floor on the same machine. With
@@ -320,10 +322,13 @@ CARD_SIZES = (2**30, 2**31)
 DONE_ALL = "document.querySelectorAll('#results li').length === {count} && !document.querySelector('#results li[data-state=\"converting\"]')"
 
 
-def card_run(page, watch, root, count, downloads):
+def card_run(page, watch, root, count, downloads, zipping=True, at_once=None):
     """Chooses the folder at root; returns seconds, peak over idle (MiB) and
-    what the browser holds after, while converting and while zipping."""
+    what the browser holds after, while converting and while zipping.
+    at_once: how many files the page converts at once, if not its choice."""
     time.sleep(SETTLE_SECONDS)
+    if at_once:
+        page.evaluate(f"(window.tovrikWorkerHook = {{ atOnce: {at_once} }}, true)")
     idle = watch.now()
     watch.reset()
     started = time.monotonic()
@@ -332,7 +337,7 @@ def card_run(page, watch, root, count, downloads):
     result = {"time": time.monotonic() - started, "peak": watch.peak - idle}
     time.sleep(2)
     result["after"] = watch.now() - idle
-    if count < 2:
+    if count < 2 or not zipping:
         return result
     watch.reset()
     started = time.monotonic()
@@ -346,14 +351,14 @@ def card_run(page, watch, root, count, downloads):
     return result
 
 
-def card_in_engine(engine, url, root, count, work, modules):
+def card_in_engine(engine, url, root, count, work, modules, **how):
     downloads = tempfile.mkdtemp(dir=work)
     if engine == "chromium":
         driver = start_chromium(os.path.join(work, f"profile-{time.monotonic()}"), downloads)
         watch = MemoryWatch(driver.service.process.pid)
         try:
             driver.get(url)
-            return card_run(SeleniumPage(driver), watch, root, count, downloads)
+            return card_run(SeleniumPage(driver), watch, root, count, downloads, **how)
         finally:
             watch.stop()
             driver.quit()
@@ -363,7 +368,7 @@ def card_in_engine(engine, url, root, count, work, modules):
             pid = page.ask({"goto": url})["pid"]
             watch = MemoryWatch(pid, with_root=True)
             try:
-                return card_run(page, watch, root, count, downloads)
+                return card_run(page, watch, root, count, downloads, **how)
             finally:
                 watch.stop()
         finally:
@@ -372,7 +377,7 @@ def card_in_engine(engine, url, root, count, work, modules):
         watch = MemoryWatch(service.pid)
         try:
             driver.get(url)
-            return card_run(SeleniumPage(driver), watch, root, count, downloads)
+            return card_run(SeleniumPage(driver), watch, root, count, downloads, **how)
         finally:
             watch.stop()
 
@@ -414,10 +419,39 @@ def card_bench(pages, engines, modules):
                           f"card / one {got['time'] / one['time']:4.2f}", flush=True)
 
 
+SHORT_COUNT, SHORT_WAV_BYTES = 300, 300 * 2**20
+
+
+def short_card_bench(pages, engines, modules):
+    """Many files as fast as one: 300 short recordings (0.3 GiB of WAV) and
+    one 4-bit recording of the same WAV bytes, in each engine from file://;
+    the card's time over the one's, as the page chooses how many convert at
+    once and one at a time (the same page, told through its test hook)."""
+    with tempfile.TemporaryDirectory() as work:
+        card_root = os.path.join(work, "in")
+        card = make_card(card_root, SHORT_WAV_BYTES, SHORT_COUNT)
+        one_root = os.path.join(work, "one")
+        os.makedirs(one_root)
+        write_recording(os.path.join(one_root, "one.rk"), SHORT_WAV_BYTES // 4)
+        print(f"{len(card)} short recordings, {SHORT_WAV_BYTES / 2**30:.1f} GiB of WAV; one recording of the same bytes")
+        for engine in engines:
+            for kind, page in pages.items():
+                url = "file://" + page
+                one = card_in_engine(engine, url, one_root, 1, work, modules)
+                for at_once in ([None, 1] if kind == "page" else [None]):
+                    got = card_in_engine(engine, url, os.path.join(card_root, "card"), len(card), work, modules,
+                                         zipping=False, at_once=at_once)
+                    how = "one at a time" if at_once == 1 else "as the page chooses"
+                    print(f"  {engine:<8} {kind:<6} {how:<19} card {got['time']:6.1f} s, peak over idle "
+                          f"{got['peak']:5.0f} MiB; one recording {one['time']:5.1f} s; "
+                          f"card / one {got['time'] / one['time']:4.2f}", flush=True)
+
+
 def main():
     args = sys.argv[1:]
     card = "--card" in args
-    args = [a for a in args if a != "--card"]
+    short = "--short" in args
+    args = [a for a in args if a not in ("--card", "--short")]
     before, wanted = None, {"chromium", "firefox", "webkit"}
     while args[:1] in (["--before"], ["--engines"]):
         if args[0] == "--before":
@@ -440,6 +474,9 @@ def main():
     engines = {name: run for name, run in engines.items() if name in wanted}
     if card:
         card_bench(pages, list(engines), modules)
+        return
+    if short:
+        short_card_bench(pages, list(engines), modules)
         return
     with tempfile.TemporaryDirectory() as work:
         recording = os.path.join(work, NAME)

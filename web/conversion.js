@@ -62,7 +62,7 @@ function startWorker() {
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   const worker = new Worker(url);
   URL.revokeObjectURL(url);
-  worker.hook = hook;
+  worker.hook = breaking(hook);
   worker.onmessage = (event) => {
     const conversion = underWay.get(event.data.id);
     if (conversion && conversion.worker === worker) heard(conversion, event.data);
@@ -84,10 +84,14 @@ function dropWorker(worker) {
   if (idle >= 0) idleWorkers.splice(idle, 1);
 }
 
+// The tests' hook, if it changes workers (not if it only sets numbers).
+const breaking = (hook) => (hook && (hook.source || hook.started) ? hook : null);
+
 // An idle worker, else a new one. A worker started before the tests' hook
 // changed is let go.
 function workerForNext() {
-  for (const worker of [...idleWorkers]) if (worker.hook !== window.tovrikWorkerHook) dropWorker(worker);
+  const hook = breaking(window.tovrikWorkerHook);
+  for (const worker of [...idleWorkers]) if (worker.hook !== hook) dropWorker(worker);
   return idleWorkers.pop() || startWorker();
 }
 
