@@ -212,6 +212,7 @@ COLLECT = """(async () => {
       name: item.dataset.recording,
       state: item.dataset.state,
       problem: item.querySelector('.problem')?.textContent || null,
+      detail: item.querySelector('.tool-message samp')?.textContent || null,
       tryAgain: item.querySelectorAll('button.try-again').length,
       links: item.querySelectorAll('a[download]').length,
       wav: recording && recording.blob ? base64(await recording.blob.arrayBuffer()) : null,
@@ -418,7 +419,7 @@ def check_done(entries, expected, where):
     for name, wav in expected.items():
         entry = entries[name]
         check(entry["state"] == "done" and entry["links"] == 1 and not entry["tryAgain"],
-              f"{where}: {name} ended {entry['state']}: {entry['problem']}")
+              f"{where}: {name} ended {entry['state']}: {entry['problem']} ({entry['detail']})")
         check(base64.b64decode(entry["wav"]) == wav, f"{where}: {name}'s WAV differs from the command line's")
 
 
