@@ -2,7 +2,11 @@
 # tovrik::decodeFrames<Name>, and nothing else another file could take: no
 # other global symbol and no weak or shared (COMDAT) one, which the linker
 # might keep from a kernel built for an instruction set the processor may
-# lack. Local symbols are the file's own and pass. Run by CTest:
+# lack. Local symbols are the file's own and pass, and so does one shared
+# symbol the compiler makes for exception tables wherever a function has
+# clean-ups (as instrumented builds do): DW.ref.__gxx_personality_v0, a
+# pointer to the C++ runtime's own routine, the same data in every file.
+# Run by CTest:
 #   cmake -DNM=nm -DOBJECTS="a.o|b.o" -DNAMES="portable|sse2" -P kernel_symbols.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
 string(REPLACE "|" ";" names "${NAMES}")
@@ -43,6 +47,9 @@ foreach(name IN LISTS names)
     set(type "${CMAKE_MATCH_1}")
     set(symbol "${CMAKE_MATCH_2}")
     if(type MATCHES "^[a-z]$" AND NOT type MATCHES "^[wvu]$")
+      continue()
+    endif()
+    if(symbol STREQUAL "DW.ref.__gxx_personality_v0")
       continue()
     endif()
     string(FIND "${symbol}" "${entry}" at)
