@@ -30,11 +30,14 @@
 #  10. the release (tools/release.sh) made into dist/ and checked: every
 #      checksum; the .debs for amd64 (installed), arm64, armhf and i386
 #      passing lintian and converting, each on its machine or under qemu;
-#      the static x86_64 and aarch64 builds converting in an empty root;
+#      the static x86_64, aarch64 and armv6 builds converting in an empty
+#      root (armv6 on the Pi 1's ARM1176); every Linux binary hardened;
+#      BUILDINFO true to the tools;
 #      Tovrik.exe converting under wine; the page and Tovrik.exe the very
 #      files tested above; the source tarball the commit's files and
 #      building; then the release made again from a fresh clone elsewhere,
-#      every file byte for byte the same.
+#      its build folders configured wrongly first, every file byte for byte
+#      the same; the version rule on commits made there.
 # Where the tools of steps 3-10 are missing, CI (CI=true) stops with an
 # error naming the packages to install, so no step can drop out of CI
 # unseen; elsewhere the step is skipped with a note.
@@ -184,14 +187,14 @@ fi
 # The release is made from the files the steps above tested, so it needs
 # them all.
 if [ -n "${tested_exe:-}" ] && [ -n "${tested_page:-}" ] && $cross_ready && command -v dpkg-shlibdeps >/dev/null &&
-  command -v lintian >/dev/null && command -v diffoscope >/dev/null; then
+  command -v arm-linux-gnueabi-g++ >/dev/null && command -v lintian >/dev/null && command -v diffoscope >/dev/null; then
   start=$SECONDS
   bash tools/release.sh
   TOVRIK_TESTED_EXE_SHA256=$tested_exe TOVRIK_TESTED_PAGE_SHA256=$tested_page bash tests/release_test.sh build dist
   echo "release: made and checked in $((SECONDS - start)) s"
   step_passed "release"
 else
-  missing release "the packaging, Windows, browser and other machines steps' packages, lintian and diffoscope-minimal"
+  missing release "the packaging, Windows, browser and other machines steps' packages, g++-arm-linux-gnueabi, lintian and diffoscope-minimal"
 fi
 
 echo "step times:"
