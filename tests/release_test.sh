@@ -100,7 +100,7 @@ while read -r what package package_version; do
 done < <(sed -n 's/^  \(.*\): \([^ ]*\) \([^ ]*\)$/\1 \2 \3/p' "$info" | tr -s ' ' | awk '{ print $1, $(NF-1), $NF }')
 for dir in build-release build-release-aarch64 build-release-armhf build-release-armel build-release-i686 build-release-windows; do
   compiler=$(readlink -f "$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake)")
-  package=$(dpkg -S "$compiler" | head -n 1 | sed 's/: .*//')
+  package=$(dpkg -S "$compiler" | sed -n '1s/: .*//p')
   grep -q "^  $(basename "$compiler"): $package " "$info" || fail "BUILDINFO does not name $dir's compiler's package, $package"
 done
 for tool in emcc node cmake; do grep -q "^  $tool: " "$info" || fail "BUILDINFO does not name $tool's package"; done

@@ -159,7 +159,7 @@ EOF
 # package_line WHAT FILE: "WHAT: package version" for the package FILE is in.
 package_line() {
   local package
-  package=$(dpkg -S "$(readlink -f "$2")" | head -n 1 | sed 's/: .*//')
+  package=$(dpkg -S "$(readlink -f "$2")" | sed -n '1s/: .*//p')
   echo "  $1: $package $(dpkg-query -W -f='${Version}' "$package")"
 }
 {
