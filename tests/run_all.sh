@@ -77,7 +77,7 @@ step_passed "build and suite"
 cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DTOVRIK_WERROR=ON >/dev/null
 cmake --build build-debug -j"$jobs" --target tovrik_kernels
 ctest --test-dir build-debug --output-on-failure --no-tests=error -R '^kernel_objects_define_only_their_entry$'
-passed=$((passed + 1))
+step_passed "unoptimised kernels"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_SANITIZE=ON -DTOVRIK_WERROR=ON \
   -DTOVRIK_LARGE_TESTS=OFF
