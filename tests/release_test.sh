@@ -92,7 +92,7 @@ grep -qF "Tovrik $version, MIT licence" "$dist/tovrik.html" || fail "tovrik.html
 # BUILDINFO: the commit, and each tool's package at the version this
 # machine has, the compiler of every release build among them.
 info=$dist/BUILDINFO
-head -n 1 "$info" | grep -qF "Tovrik $version from commit $(git rev-parse HEAD), dated $(git log -1 --format=%cI)" ||
+grep -qF "Tovrik $version from commit $(git rev-parse HEAD), dated $(git log -1 --format=%cI)" <<<"$(head -n 1 "$info")" ||
   fail "BUILDINFO does not name $version and commit $(git rev-parse HEAD): $(head -n 1 "$info")"
 while read -r what package package_version; do
   [ "$(dpkg-query -W -f='${Version}' "$package")" = "$package_version" ] ||
@@ -116,12 +116,14 @@ hardened=()
 # hardened_dynamic NAME FILE: PIE, read-only relocations bound at start, and
 # the stack protector's and fortified functions among those it imports.
 hardened_dynamic() {
-  local lacks=() fortified
-  readelf -hW "$2" | grep -q 'Type: *DYN' || lacks+=(PIE)
-  readelf -lW "$2" | grep -q GNU_RELRO || lacks+=(RELRO)
-  readelf -dW "$2" | grep -q BIND_NOW || lacks+=(BIND_NOW)
-  readelf --dyn-syms -W "$2" | grep -q ' __stack_chk_fail' || lacks+=("stack protector")
-  fortified=$(readelf --dyn-syms -W "$2" | grep -oE ' __[a-z_]+_chk(@|$)' | tr -d ' @' | sort -u | tr '\n' ' ')
+  # Read whole first: grep -q leaving a pipe early would fail it (pipefail).
+  local lacks=() header segments dynamic symbols fortified
+  header=$(readelf -hW "$2") segments=$(readelf -lW "$2") dynamic=$(readelf -dW "$2") symbols=$(readelf --dyn-syms -W "$2")
+  grep -q 'Type: *DYN' <<<"$header" || lacks+=(PIE)
+  grep -q GNU_RELRO <<<"$segments" || lacks+=(RELRO)
+  grep -q BIND_NOW <<<"$dynamic" || lacks+=(BIND_NOW)
+  grep -q ' __stack_chk_fail' <<<"$symbols" || lacks+=("stack protector")
+  fortified=$(grep -oE ' __[a-z_]+_chk(@|$)' <<<"$symbols" | tr -d ' @' | sort -u | tr '\n' ' ')
   [ -n "$fortified" ] || lacks+=("fortified calls")
   [ ${#lacks[@]} = 0 ] || fail "$1 is not hardened: no ${lacks[*]}"
   hardened+=("$1: PIE, RELRO, BIND_NOW, stack protector, fortified ${fortified% }")
@@ -135,7 +137,7 @@ hardened_static() {
   objdump=$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$3/CMakeCache.txt")
   "$strip" -o "$work/restripped" "$3/static/Tovrik"
   cmp -s "$work/restripped" "$2" || fail "$1: the shipped Tovrik is not $3/static/Tovrik stripped"
-  readelf -lW "$2" | grep -q GNU_RELRO || lacks+=(RELRO)
+  grep -q GNU_RELRO <<<"$(readelf -lW "$2")" || lacks+=(RELRO)
   calls=$("$objdump" -dC --no-show-raw-insn "$3/static/Tovrik" |
     awk '/^[0-9a-f]+ <.*>:$/ { own = /<tovrik::/ } own && /<__[a-z_]+_chk(_fail)?>/ { sub(/.*<__/, "__"); sub(/>.*/, ""); print }' |
     sort -u | tr '\n' ' ')
@@ -197,10 +199,11 @@ done
 # The armhf package is ARMv7 code, as Debian's armhf is: on the Pi 1 and
 # Zero's ARMv6 it stops at once (SIGILL), which is why the README sends them
 # to the armv6 tarball.
-status=0
-qemu-arm-static -cpu arm1176 -L /usr/arm-linux-gnueabihf "$work/armhf/usr/bin/Tovrik" samples/demo.rk "$work/armv6-armhf.wav" \
-  >/dev/null 2>&1 || status=$?
-[ "$status" = 132 ] || fail "the armhf Tovrik on an ARMv6 (ARM1176): status $status, not 132 (illegal instruction)"
+# (The subshell's own stderr is closed too: bash there reports the signal.)
+status=$(exec 2>/dev/null
+  qemu-arm-static -cpu arm1176 -L /usr/arm-linux-gnueabihf "$work/armhf/usr/bin/Tovrik" samples/demo.rk \
+    "$work/armv6-armhf.wav" >/dev/null || echo $?)
+[ "$status" = 132 ] || fail "the armhf Tovrik on an ARMv6 (ARM1176): status ${status:-0}, not 132 (illegal instruction)"
 deb_how+=("armhf stops on the ARM1176 with an illegal instruction, as the README says")
 
 # The static builds: nothing but Tovrik, its manual, the licence and a
