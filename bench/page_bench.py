@@ -15,8 +15,8 @@ Blobs); Firefox's and WebKit's processes together.
 
     /usr/bin/python3 bench/page_bench.py [--before OLD.html] build-web/tovrik.html build/Tovrik [build-web/web/npm/node_modules]
 
-With --card, it measures a whole card instead (see card_bench): per engine
-and for 1 and 2 GiB of WAV, the peak memory of all the browser's processes
+With --card 1,2 (say), it measures a whole card instead (see card_bench):
+per engine and for that many GiB of WAV, the peak memory of all the browser's processes
 over the idle page while the card converts, while "Download all" makes its
 ZIP(s) and what stays held after; the card's time, and the time of one
 recording of the same bytes. With --short, 300 short recordings (0.3 GiB of
@@ -318,7 +318,6 @@ class MemoryWatch:
         self.thread.join()
 
 
-CARD_SIZES = (2**30, 2**31)
 DONE_ALL = "document.querySelectorAll('#results li').length === {count} && !document.querySelector('#results li[data-state=\"converting\"]')"
 
 
@@ -377,7 +376,7 @@ def card_in_engine(engine, url, root, count, work, modules, **how):
         watch = MemoryWatch(service.pid)
         try:
             driver.get(url)
-            return card_run(SeleniumPage(driver), watch, root, count, downloads, **how)
+            return card_run(SeleniumPage(driver, flat=True), watch, root, count, downloads, **how)
         finally:
             watch.stop()
 
@@ -394,19 +393,19 @@ def start_chromium(profile, downloads):
     return driver
 
 
-def card_bench(pages, engines, modules):
+def card_bench(pages, engines, modules, sizes):
     """A card of 120 recordings (nested folders, mixed widths and names) of
-    1 and 2 GiB of WAV, and one 4-bit recording of the same WAV bytes, in
+    the sizes asked for (GiB of WAV), and one 4-bit recording of the same WAV bytes, in
     each engine from file://: the time, the peak over the idle page of all
     the browser's processes together while converting, what they hold after,
     and the peak while "Download all" makes its ZIP(s)."""
-    for wav_bytes in CARD_SIZES:
+    for wav_bytes in sizes:
         with tempfile.TemporaryDirectory() as work:
             card_root = os.path.join(work, "in")
-            card = make_card(card_root, wav_bytes, 120)
+            card = make_card(card_root, int(wav_bytes), 120)
             one_root = os.path.join(work, "one")
             os.makedirs(one_root)
-            write_recording(os.path.join(one_root, "one.rk"), wav_bytes // 4 // (16 * 2**20) * 16 * 2**20)
+            write_recording(os.path.join(one_root, "one.rk"), int(wav_bytes) // 4 // (16 * 2**20) * 16 * 2**20)
             print(f"A card of {len(card)} recordings, {wav_bytes / 2**30:.0f} GiB of WAV; one recording of the same bytes")
             for engine in engines:
                 for kind, page in pages.items():
@@ -449,9 +448,13 @@ def short_card_bench(pages, engines, modules):
 
 def main():
     args = sys.argv[1:]
-    card = "--card" in args
+    card = None
+    if "--card" in args:
+        at = args.index("--card")
+        card = [float(size) * 2**30 for size in args[at + 1].split(",")]
+        del args[at:at + 2]
     short = "--short" in args
-    args = [a for a in args if a not in ("--card", "--short")]
+    args = [a for a in args if a != "--short"]
     before, wanted = None, {"chromium", "firefox", "webkit"}
     while args[:1] in (["--before"], ["--engines"]):
         if args[0] == "--before":
@@ -473,7 +476,7 @@ def main():
         print("  (WebKit left out: needs webkit2gtk-driver and xvfb)")
     engines = {name: run for name, run in engines.items() if name in wanted}
     if card:
-        card_bench(pages, list(engines), modules)
+        card_bench(pages, list(engines), modules, card)
         return
     if short:
         short_card_bench(pages, list(engines), modules)

@@ -2,8 +2,8 @@
 """A whole recorder's card through the page, in Chromium, Firefox and WebKit.
 
 The card: some hundreds of recordings of 3-, 4- and 5-bit codes in nested
-folders, named every way the recorder and people name them (.rk, .RK, .vrx,
-three characters), whose WAVs together pass 1 GiB. Each engine opens the
+folders, named every way a folder of recordings holds them (.rk, .RK, .vrx,
+.VRX), whose WAVs together pass 1 GiB. Each engine opens the
 page from file://, is given the card's folder and must end every entry done;
 then "Download all" gives the WAVs byte for byte as the command line writes
 them (one ZIP where the engine keeps a large one on disk; in WebKit several,
@@ -51,7 +51,7 @@ def name_for(i):
         return f"V{i:03}.vrx"
     if kind == 2:
         return f"M{i:03}.RK"
-    return f"k{i:02x}"  # three characters: read as a plain recording
+    return f"T{i:03}.VRX"
 
 
 def make_card(root, wav_bytes=WAV_BYTES_WANTED, count=RECORDINGS):
@@ -64,7 +64,7 @@ def make_card(root, wav_bytes=WAV_BYTES_WANTED, count=RECORDINGS):
         width = widths[i % 3]
         weight = generator.choice([0.02, 0.3, 1, 1, 2, 3]) if i % 40 else 12
         plan.append((os.path.join("card", FOLDERS[i % len(FOLDERS)], name_for(i)), width, weight))
-    wav_per_weight = wav_bytes / sum(16 / width * weight for _, width, weight in plan)
+    wav_per_weight = wav_bytes / sum(weight for _, _, weight in plan)
     card = {}
     for path, width, weight in plan:
         code_bytes = int(wav_per_weight * weight * width / 16)
@@ -126,17 +126,26 @@ def downloaded(folder, name, timeout=120):
     return path
 
 
-class SeleniumPage:
-    flat = False
+def files_in(folder):
+    return [os.path.join(d, f) for d, _, names in sorted(os.walk(folder)) for f in sorted(names)]
 
-    def __init__(self, driver):
-        self.driver = driver
+
+class SeleniumPage:
+    """flat: WebKit's WebDriver hands a folder to a folder picker as one
+    file, so there the card's files are chosen together, each under its own
+    name."""
+
+    def __init__(self, driver, flat=False):
+        self.driver, self.flat = driver, flat
 
     def evaluate(self, expression):
         return self.driver.execute_script(f"return ({expression});")
 
     def choose_folder(self, folder):
-        self.driver.find_element(By.ID, "folder").send_keys(folder)
+        if self.flat:
+            self.driver.find_element(By.ID, "recordings").send_keys("\n".join(files_in(folder)))
+        else:
+            self.driver.find_element(By.ID, "folder").send_keys(folder)
 
 
 class FirefoxPage:
@@ -162,8 +171,7 @@ class FirefoxPage:
     flat = True
 
     def choose_folder(self, folder):
-        files = [os.path.join(d, f) for d, _, names in sorted(os.walk(folder)) for f in sorted(names)]
-        self.ask({"upload": "#recordings", "files": files})
+        self.ask({"upload": "#recordings", "files": files_in(folder)})
 
     def close(self):
         self.node.stdin.close()
@@ -272,12 +280,14 @@ def run_card(page, engine, root, downloads, card, expected):
     made_again = MADE_AGAIN[engine]
     check(page.evaluate("!document.getElementById('keep-recordings').hidden") == made_again,
           f"{where}: the page says WAVs are made again: {not made_again}")
+    zipping = time.monotonic()
     zips = check_zips(page, downloads, {wav_path(s): expected[wav_path(p)] for s, p in shown.items()}, made_again, where)
+    zipped = time.monotonic() - zipping
     for index in (0, len(paths) // 2, len(paths) - 1)[:SAMPLE]:
         download_entry(page, downloads, index, expected[wav_path(paths[index])], where)
     check_player(page, 1, expected[wav_path(paths[1])], where)
     check_recording_gone(page, root, downloads, 2, paths[2], expected[wav_path(paths[2])], made_again, where)
-    return {"converted": converted, "zips": zips, "total": time.monotonic() - started}
+    return {"converted": converted, "zips": zips, "zip": zipped, "total": time.monotonic() - started}
 
 
 def chromium(page_url, work, modules, root, card, expected):
@@ -295,7 +305,7 @@ def webkit(page_url, work, modules, root, card, expected):
     downloads = tempfile.mkdtemp(dir=work)
     with webkit_session(downloads, screen="1400x1000x24") as (driver, _):
         driver.get(page_url)
-        return run_card(SeleniumPage(driver), "webkit", root, downloads, card, expected)
+        return run_card(SeleniumPage(driver, flat=True), "webkit", root, downloads, card, expected)
 
 
 def firefox(page_url, work, modules, root, card, expected):

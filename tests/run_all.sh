@@ -161,6 +161,7 @@ if command -v emcc >/dev/null && command -v npm >/dev/null && command -v chromiu
   /usr/bin/python3 tests/browser_folders_languages_test.py build-web/tovrik.html build/Tovrik \
     build-web/web/npm/node_modules build-web/browser-test
   /usr/bin/python3 tests/browser_faults_test.py build-web/tovrik.html build/Tovrik build-web/web/npm/node_modules
+  /usr/bin/python3 tests/browser_card_test.py build-web/tovrik.html build/Tovrik build-web/web/npm/node_modules
   /usr/bin/python3 tests/browser_long_test.py build-web/tovrik.html build/Tovrik
   tested_page=$(sha256sum build-web/tovrik.html | cut -d' ' -f1)
   step_passed "browser page"
