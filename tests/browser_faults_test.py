@@ -11,7 +11,9 @@ a file cut short while it is read, a file moved away and then back before
 "Try again", a folder whose file writes fail ("Save all into a folder…"
 must leave nothing behind, and a second try writes the same names), and
 "Download all"'s ZIP, whose address must be let go once its download has
-started. The faults reach into the page only through its test hooks,
+started; then the worker's death, a file removed and a part that cannot be
+made in the middle of a card of a dozen files converting side by side. The
+faults reach into the page only through its test hooks,
 window.tovrikWorkerHook (web/conversion.js) and window.tovrikPickFolder
 (web/save_folder.js).
 
@@ -345,9 +347,20 @@ def settle(count):
     return waited(SETTLED % count, SETTLE_SECONDS, give_up=True)
 
 
-def fault_steps(url, folder, fault):
+# A card: the faulty file in the middle of a dozen, the others converting
+# side by side with it.
+CARD = {f"card{i:02}.rk": name for i, name in enumerate(list(AROUND) * 4)}
+MID_CARD = [
+    ("the worker ended mid-card", "killed-mid.rk", {"killIn": "killed-mid.rk"}, None, NO_ANSWER),
+    ("the file deleted mid-card", "deleted-mid.rk", {"holdIn": "deleted-mid.rk"}, "remove", UNREADABLE),
+    ("a part that cannot be made mid-card", "detached-mid.rk", {"detachIn": "detached-mid.rk"}, None, UNKEPT),
+]
+
+
+def fault_steps(url, folder, fault, around=tuple(AROUND)):
     _, faulty, breaking, during, _ = fault
-    names = ["before.rk", faulty, "after.rk", "last.vrx"]
+    names = [around[0], faulty, *around[1:]] if len(around) < 4 else \
+        [*around[:len(around) // 2], faulty, *around[len(around) // 2:]]
     steps = [opened(url), script(BREAK, breaking), chosen(folder, names)]
     if during:
         steps += [waited(HELD, 30), on_file(during, os.path.join(folder, faulty)), script("window.release()")]
@@ -370,11 +383,11 @@ def check_page_fault(results, expected, fault):
             check_done(entries, {name: expected[name]}, where)
 
 
-def check_fault(results, expected, fault):
+def check_fault(results, expected, fault, around=tuple(AROUND)):
     where, faulty, _, _, words = fault
     entries = entries_of(results["settled"], where)
     check_failed(entries, faulty, words, where)
-    check_done(entries, {name: expected[name] for name in AROUND}, where)
+    check_done(entries, {name: expected[name] for name in around}, where)
 
 
 def start_fault_steps(url, folder, fault):
@@ -524,6 +537,8 @@ def cases(url, folder, expected):
              for f in START_FAULTS]
     made += [(f[0], page_fault_steps(url, folder, f), functools.partial(check_page_fault, expected=expected, fault=f))
              for f in PAGE_FAULTS]
+    made += [(f[0], fault_steps(url, folder, f, tuple(CARD)),
+              functools.partial(check_fault, expected=expected, fault=f, around=tuple(CARD))) for f in MID_CARD]
     made.append(("Try again", try_again_steps(url, folder), functools.partial(check_try_again, expected=expected)))
     return made
 
@@ -543,7 +558,9 @@ def prepare(folder, tovrik):
     write(folder, AROUND)
     write(folder, {"gone.rk": recorder(4, 30000, 25)})
     expected = command_line_wavs(tovrik, folder, [*AROUND, "gone.rk"])
-    write(folder, {name: BIG for name in [fault[1] for fault in FAULTS] + ["slow.rk", "unheld.rk"]})
+    write(folder, {name: AROUND[like] for name, like in CARD.items()})
+    expected.update({name: expected[like] for name, like in CARD.items()})
+    write(folder, {name: BIG for name in [f[1] for f in FAULTS + MID_CARD] + ["slow.rk", "unheld.rk"]})
     return expected
 
 
@@ -622,7 +639,7 @@ def main():
     finally:
         server.shutdown()
     check(not failures, "\n".join(failures))
-    print(f"faults browser test: {len(FAULTS) + len(START_FAULTS) + len(PAGE_FAULTS) + 1} faults in {', '.join(seconds)} (and a failed save and the ZIP's "
+    print(f"faults browser test: {len(FAULTS) + len(START_FAULTS) + len(PAGE_FAULTS) + len(MID_CARD) + 1} faults in {', '.join(seconds)} (and a failed save and the ZIP's "
           f"address in Chromium): every entry ended, the failed one with its own words and \"Try again\", the files "
           f"after it equal the command line's; "
           + ", ".join(f"{engine} {s:.0f} s" for engine, s in seconds.items())

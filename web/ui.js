@@ -5,10 +5,11 @@
 // it and "Try again"; "Download all" once two or more are done (zip.js),
 // "Save all into a folder…" where the browser can write to one
 // (save_folder.js), and "Clear the list" for the finished entries. The WAVs
-// are kept as each engine keeps them best (wav_store.js). Files convert one at a time
-// (conversion.js), so at most one input and one WAV are in flight. Every
-// text comes from the language tables (i18n.js); only the command line's
-// and the browser's own messages are shown as they are.
+// are kept as each engine keeps them best (wav_store.js). A few files
+// convert side by side (ATONCE, each in its own worker: conversion.js), so
+// a few inputs and WAVs are in flight at most. Every text comes from the
+// language tables (i18n.js); only the command line's and the browser's own
+// messages are shown as they are.
 import { i18n } from './i18n.js';
 import { element, theirWordsBelow } from './dom.js';
 import { fromChosenFiles, fromDrop, fromFolderInput, takeDrop, wavPathOf } from './folders.js';
