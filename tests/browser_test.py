@@ -30,6 +30,7 @@ import io
 import json
 import os
 import random
+import re
 import shutil
 import socket
 import subprocess
@@ -317,15 +318,19 @@ def check_entries(observed, messages, where):
     check(not outside, f"{where}: the page loaded {outside}")
 
 
-def check_downloads(downloads, expected, where):
-    """Every WAV and the ZIP, as downloaded, against the command line's."""
+def check_downloads(downloads, expected, where, zips=("recordings.zip",)):
+    """Every WAV and the ZIPs, as downloaded, against the command line's."""
     for name, wav in expected.items():
         with open(os.path.join(downloads, name), "rb") as f:
             check(f.read() == wav, f"{where}: {name} differs from the command line's")
-    with zipfile.ZipFile(os.path.join(downloads, "recordings.zip")) as archive:
-        check(archive.testzip() is None, f"{where}: the ZIP's checksums hold")
-        members = {name: archive.read(name) for name in archive.namelist()}
-    check(members == expected, f"{where}: the ZIP holds {sorted(members)}, not the command line's WAVs")
+    members = {}
+    for zip_name in zips:
+        with zipfile.ZipFile(os.path.join(downloads, zip_name)) as archive:
+            check(archive.testzip() is None, f"{where}: {zip_name}'s checksums hold")
+            for name in archive.namelist():
+                check(name not in members, f"{where}: {name} in two ZIPs")
+                members[name] = archive.read(name)
+    check(members == expected, f"{where}: the ZIPs hold {sorted(members)}, not the command line's WAVs")
 
 
 def open_page(driver, url):
@@ -449,7 +454,25 @@ def download_all_by_keyboard(driver, downloads, wait):
     check(button.is_displayed(), "#download-all shows once two or more are done")
     driver.execute_script("arguments[0].focus()", button)
     button.send_keys(Keys.ENTER)
-    wait(os.path.join(downloads, "recordings.zip"))
+    zips = zip_names(driver)
+    for name in zips:
+        wait(os.path.join(downloads, name))
+    return zips
+
+
+def zip_names(driver, timeout=120):
+    """The ZIP files "Download all" made, as the page names them: one, or
+    recordings-1.zip to recordings-N.zip where the engine cannot hold one."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        status = driver.find_element(By.ID, "zip-status").text
+        if "holds" in status:
+            return ["recordings.zip"]
+        several = re.search(r"recordings-1\.zip .* recordings-(\d+)\.zip", status)
+        if several:
+            return [f"recordings-{n}.zip" for n in range(1, int(several.group(1)) + 1)]
+        time.sleep(0.2)
+    raise AssertionError(f"the ZIP's status still says {status!r}")
 
 
 def wait_for_webkit_file(path, timeout=60):
@@ -600,8 +623,9 @@ def run_chromium(url, inputs, work, expected, messages, out_dir, axe_source, ful
         download_each(driver, downloads, wait_for_file)
         if full:
             walk_with_tab(driver)
-        download_all_by_keyboard(driver, downloads, wait_for_file)
-        check_downloads(downloads, expected, f"Chromium {url[:5]}")
+        zips = download_all_by_keyboard(driver, downloads, wait_for_file)
+        check(zips == ["recordings.zip"], f"Chromium {url[:5]}: Download all made {zips}")
+        check_downloads(downloads, expected, f"Chromium {url[:5]}", zips)
         # From the page's own load on, only blob: (the worker, the WAVs)
         # and data: (the players' icons) may be fetched: neither leaves
         # the machine. Before it, the browser's blank tab loads its own.
@@ -685,8 +709,8 @@ def run_webkit(url, inputs, work, expected, messages, out_dir, axe_source, full)
         open_page(driver, url)
         check_entries(choose_and_settle(driver, inputs), messages, f"WebKit {url[:5]}")
         download_each(driver, downloads, wait_for_webkit_file)
-        download_all_by_keyboard(driver, downloads, wait_for_webkit_file)
-        check_downloads(downloads, expected, f"WebKit {url[:5]}")
+        zips = download_all_by_keyboard(driver, downloads, wait_for_webkit_file)
+        check_downloads(downloads, expected, f"WebKit {url[:5]}", zips)
         rules = None
         if full:
             rules = run_axe(driver, axe_source)
