@@ -472,7 +472,10 @@ def play_in_selenium(driver, steps):
         elif step["do"] == "file":
             act_on_file(step)
         elif step["do"] == "click":
-            driver.find_element(By.CSS_SELECTOR, step["selector"]).click()
+            # The element itself, not the point where it stood: the list may
+            # still be scrolling it into view, and a click that lands beside
+            # it would leave the stale failure for the next wait to find.
+            driver.execute_script("arguments[0].click()", driver.find_element(By.CSS_SELECTOR, step["selector"]))
         elif step["do"] == "collect":
             results[step["as"]] = driver.execute_async_script(
                 f"const done = arguments[arguments.length - 1]; {step['expression']}.then(done, (e) => done(String(e)))")
