@@ -5,7 +5,10 @@
 # lack. Local symbols are the file's own and pass, and so does one shared
 # symbol the compiler makes for exception tables wherever a function has
 # clean-ups (as instrumented builds do): DW.ref.__gxx_personality_v0, a
-# pointer to the C++ runtime's own routine, the same data in every file.
+# pointer to the C++ runtime's own routine, the same data in every file;
+# and 32-bit x86's __x86.get_pc_thunk.<register>, the compiler's two
+# instructions that read the program counter for position-independent code,
+# the same in every file and free of any vector instruction.
 # Run by CTest:
 #   cmake -DNM=nm -DOBJECTS="a.o|b.o" -DNAMES="portable|sse2" -P kernel_symbols.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
@@ -49,7 +52,7 @@ foreach(name IN LISTS names)
     if(type MATCHES "^[a-z]$" AND NOT type MATCHES "^[wvu]$")
       continue()
     endif()
-    if(symbol STREQUAL "DW.ref.__gxx_personality_v0")
+    if(symbol STREQUAL "DW.ref.__gxx_personality_v0" OR symbol MATCHES "^__x86\\.get_pc_thunk\\.[a-z]+$")
       continue()
     endif()
     string(FIND "${symbol}" "${entry}" at)
