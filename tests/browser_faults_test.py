@@ -25,7 +25,7 @@ Chromium, the one engine here that writes into a picked folder.
 
     /usr/bin/python3 tests/browser_faults_test.py PAGE TOVRIK NODE_MODULES [ENGINES]
 """
-import base64
+import hashlib
 import functools
 import http.server
 import json
@@ -201,13 +201,10 @@ window.tovrikWorkerHook = {
 
 # Each entry's state and plain words, and the WAV of each done one (an
 # expression: a promise of them).
+# Each entry's state and words, and its WAV's SHA-256 (the WAV itself, some
+# tens of MiB, would take WebDriver seconds to carry).
 COLLECT = """(async () => {
-  const base64 = (buffer) => {
-    let text = '';
-    const bytes = new Uint8Array(buffer);
-    for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode(...bytes.subarray(i, i + 32768));
-    return btoa(text);
-  };
+  const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
   return Promise.all(Array.from(document.querySelectorAll('#results li'), async (item) => {
     const recording = window.tovrikPage.recordings.find((r) => r.item === item);
     return {
@@ -217,7 +214,8 @@ COLLECT = """(async () => {
       detail: item.querySelector('.tool-message samp')?.textContent || null,
       tryAgain: item.querySelectorAll('button.try-again').length,
       links: item.querySelectorAll('a[download]').length,
-      wav: recording && recording.blob ? base64(await recording.blob.arrayBuffer()) : null,
+      wav: recording && recording.blob
+        ? hex(await crypto.subtle.digest('SHA-256', await recording.blob.arrayBuffer())) : null,
     };
   }));
 })()"""
@@ -433,7 +431,7 @@ def check_done(entries, expected, where):
         entry = entries[name]
         check(entry["state"] == "done" and entry["links"] == 1 and not entry["tryAgain"],
               f"{where}: {name} ended {entry['state']}: {entry['problem']} ({entry['detail']})")
-        check(base64.b64decode(entry["wav"]) == wav, f"{where}: {name}'s WAV differs from the command line's")
+        check(entry["wav"] == hashlib.sha256(wav).hexdigest(), f"{where}: {name}'s WAV differs from the command line's")
 
 
 def check_failed(entries, name, words, where):
