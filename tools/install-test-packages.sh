@@ -36,4 +36,8 @@ packages=(
 command -v npm >/dev/null || packages+=(npm)
 
 apt-get update
-apt-get install -y "${packages[@]}"
+# Only what each package needs, not what it recommends: the recommended
+# packages (diffoscope's hundreds of comparison tools, R, Java, Qt) would
+# double what is installed (about 1700 packages against 1000) and the time
+# it takes, and no test uses them.
+apt-get install -y --no-install-recommends "${packages[@]}"
