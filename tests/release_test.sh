@@ -106,9 +106,13 @@ done
 for tool in emcc node cmake; do grep -q "^  $tool: " "$info" || fail "BUILDINFO does not name $tool's package"; done
 grep -qxF "web/package-lock.json: sha256 $(sha256sum <web/package-lock.json | cut -d' ' -f1)" "$info" ||
   fail "BUILDINFO does not give web/package-lock.json's sum"
-# The page's release build installed what the page ships, and nothing else.
-[ "$(ls build-release-web/web/npm/node_modules)" = client-zip ] ||
-  fail "the page's release build installed $(ls build-release-web/web/npm/node_modules | tr '\n' ' '), not client-zip alone"
+# The page's release build installed what the page ships, and nothing else:
+# the packages, each a folder with its package.json (Debian's npm leaves the
+# omitted scoped packages' @scope folders behind, empty).
+installed=$(cd build-release-web/web/npm/node_modules && { ls -d -- */package.json @*/*/package.json 2>/dev/null || true; } |
+  sed 's|/package.json$||' | tr '\n' ' ')
+[ "$installed" = "client-zip " ] ||
+  fail "the page's release build installed ${installed:-nothing}, not client-zip alone"
 
 # Hardening, as Debian's hardening=+all gives it. Each check names what a
 # binary lacks.

@@ -44,7 +44,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-fuzz_seconds=${TOVRIK_FUZZ_SECONDS:-60}
+fuzz_seconds=${TOVRIK_FUZZ_SECONDS:-90}
 skipped=()
 passed=0
 step_times=()
@@ -97,18 +97,27 @@ fi
 if command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIK_FUZZ=ON
   cmake --build build-fuzz -j"$jobs"
+  # The three targets run at once, each for fuzz_seconds: on two cores
+  # that is the processor time three one-minute runs in a row would take,
+  # in half the wall time.
+  declare -A fuzzing=() logs=() corpora=()
   for target in convert slicing decoder; do
-    corpus=$(mktemp -d)
-    cp tests/fuzz/corpus/$target/* "$corpus"/
-    log=$(mktemp)
-    if ! build-fuzz/${target}_fuzz "$corpus" -max_len=16384 -max_total_time="$fuzz_seconds" \
-      -print_final_stats=1 >"$log" 2>&1; then
-      tail -n 60 "$log"
+    corpora[$target]=$(mktemp -d)
+    cp tests/fuzz/corpus/$target/* "${corpora[$target]}"/
+    logs[$target]=$(mktemp)
+    build-fuzz/${target}_fuzz "${corpora[$target]}" -max_len=16384 -max_total_time="$fuzz_seconds" \
+      -print_final_stats=1 >"${logs[$target]}" 2>&1 &
+    fuzzing[$target]=$!
+  done
+  for target in convert slicing decoder; do
+    if ! wait "${fuzzing[$target]}"; then
+      kill "${fuzzing[@]}" 2>/dev/null || true
+      tail -n 60 "${logs[$target]}"
       echo "fuzz target $target found a failure" >&2
       exit 1
     fi
-    echo "fuzz $target: $(grep -E '^stat::number_of_executed_units' "$log")"
-    rm -rf "$corpus" "$log"
+    echo "fuzz $target: $(grep -E '^stat::number_of_executed_units' "${logs[$target]}")"
+    rm -rf "${logs[$target]}" "${corpora[$target]}"
   done
   step_passed "fuzzing"
 else
