@@ -530,14 +530,17 @@ def failed_save_and_zip(driver, url, folder, expected, downloads):
             check(archive.read(stem(name) + ".wav") == expected[name], f"{where}: {name} in the ZIP")
 
 
-def cases(url, folder, expected):
-    """[(name, steps, check(results))] for every engine."""
+def cases(url, folder, expected, waits_for_storage=True):
+    """[(name, steps, check(results))] for an engine; waits_for_storage:
+    the page waits for the engine to hold each WAV (not in WebKit, whose
+    Blobs hold their bytes once made, so a WAV never held cannot happen)."""
+    page_faults = [f for f in PAGE_FAULTS if waits_for_storage or not f[1].get("neverHeld")]
     made = [(f[0], fault_steps(url, folder, f), functools.partial(check_fault, expected=expected, fault=f))
             for f in FAULTS]
     made += [(f[0], start_fault_steps(url, folder, f), functools.partial(check_start_fault, expected=expected, fault=f))
              for f in START_FAULTS]
     made += [(f[0], page_fault_steps(url, folder, f), functools.partial(check_page_fault, expected=expected, fault=f))
-             for f in PAGE_FAULTS]
+             for f in page_faults]
     made += [(f[0], fault_steps(url, folder, f, tuple(CARD)),
               functools.partial(check_fault, expected=expected, fault=f, around=tuple(CARD))) for f in MID_CARD]
     made.append(("Try again", try_again_steps(url, folder), functools.partial(check_try_again, expected=expected)))
@@ -590,7 +593,7 @@ def in_webkit(url, work, tovrik, failures):
     with open(os.path.join(work, "webkit.log"), "ab") as log, \
             webkit_session(tempfile.mkdtemp(dir=work), log=log) as (driver, _):
         driver.set_script_timeout(60)
-        for where, steps, checking in cases(url, folder, expected):
+        for where, steps, checking in cases(url, folder, expected, waits_for_storage=False):
             run_case("WebKit", where, functools.partial(play_in_selenium, driver, steps), checking, failures)
 
 
@@ -641,7 +644,7 @@ def main():
         server.shutdown()
     check(not failures, "\n".join(failures))
     print(f"faults browser test: {len(FAULTS) + len(START_FAULTS) + len(PAGE_FAULTS) + len(MID_CARD) + 1} faults in {', '.join(seconds)} (and a failed save and the ZIP's "
-          f"address in Chromium): every entry ended, the failed one with its own words and \"Try again\", the files "
+          f"address in Chromium; WebKit, where no WAV waits to be held, without the WAV never held): every entry ended, the failed one with its own words and \"Try again\", the files "
           f"after it equal the command line's; "
           + ", ".join(f"{engine} {s:.0f} s" for engine, s in seconds.items())
           + f"; {time.monotonic() - started:.0f} s in all" + "".join(f"; skipped {m}" for m in missing))

@@ -33,11 +33,14 @@ export function wavBody() {
 function partsBody() {
   const parts = [];
   return {
-    // A Blob copies its bytes; the browser takes them in on its own time,
-    // and reading the part's last byte waits for that.
+    // A Blob copies its bytes at once. Chromium takes them into its store
+    // on its own time, and may refuse them: reading the part's last byte
+    // waits for that. Elsewhere the part is held once made (waiting for it
+    // cost WebKit a fifth of a card's time).
     hold(index, bytes) {
       const part = new Blob([bytes]);
       parts[index] = part;
+      if (WAV_ROUTE !== 'parts') return Promise.resolve();
       return part.slice(part.size - 1).arrayBuffer();
     },
     async finish(header) {
