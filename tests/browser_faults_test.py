@@ -199,10 +199,9 @@ window.tovrikWorkerHook = {
 };
 """
 
-# Each entry's state and plain words, and the WAV of each done one (an
-# expression: a promise of them).
-# Each entry's state and words, and its WAV's SHA-256 (the WAV itself, some
-# tens of MiB, would take WebDriver seconds to carry).
+# Each entry's state and plain words, and the SHA-256 of each done one's
+# WAV (an expression: a promise of them). The WAV itself, some tens of MiB,
+# would take WebDriver seconds to carry.
 COLLECT = """(async () => {
   const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
   return Promise.all(Array.from(document.querySelectorAll('#results li'), async (item) => {
