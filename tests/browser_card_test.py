@@ -40,6 +40,10 @@ WAV_BYTES_WANTED = 2**30 + 2**24
 FOLDERS = ["", "VOICE", "VOICE/FOLDER_A", "VOICE/FOLDER_B/2025", "MUSIC"]
 # Where WAVs are made again from their recordings, and where they are kept.
 MADE_AGAIN = {"chromium": False, "firefox": False, "webkit": True}
+# There, a budget shorter than the card's longest WAVs (about 43 MiB each):
+# those are never held, not even while they are made, and are made again
+# whole when asked for.
+BUDGET_BYTES = 32 * 2**20
 SAMPLE = 3
 
 
@@ -263,6 +267,9 @@ def check_recording_gone(page, root, downloads, index, path, expected_wav, made_
 
 def run_card(page, engine, root, downloads, card, expected):
     where = engine
+    made_again = MADE_AGAIN[engine]
+    if made_again:
+        page.evaluate(f"(window.tovrikWorkerHook = {{ wavBudgetBytes: {BUDGET_BYTES} }}, true)")
     time.sleep(2)  # the worker starts and warms up, as before a person has found the card
     started = time.monotonic()
     page.choose_folder(os.path.join(root, "card"))
@@ -277,7 +284,6 @@ def run_card(page, engine, root, downloads, card, expected):
     not_done = [e["path"] for e in entries if e["state"] != "done"]
     check(not not_done, f"{where}: not done: {not_done[:5]}")
     check(all(e["players"] == 0 for e in entries), f"{where}: players made unasked")
-    made_again = MADE_AGAIN[engine]
     check(page.evaluate("!document.getElementById('keep-recordings').hidden") == made_again,
           f"{where}: the page says WAVs are made again: {not made_again}")
     zipping = time.monotonic()
@@ -287,7 +293,25 @@ def run_card(page, engine, root, downloads, card, expected):
         download_entry(page, downloads, index, expected[wav_path(paths[index])], where)
     check_player(page, 1, expected[wav_path(paths[1])], where)
     check_recording_gone(page, root, downloads, 2, paths[2], expected[wav_path(paths[2])], made_again, where)
+    if made_again:
+        longest = max(paths, key=lambda path: expected[wav_path(path)][1])
+        check_longer_than_budget(page, root, downloads, longest, expected[wav_path(longest)], len(paths), where)
     return {"converted": converted, "zips": zips, "zip": zipped, "total": time.monotonic() - started}
+
+
+def check_longer_than_budget(page, root, downloads, path, expected_wav, index, where):
+    """The card's longest recording chosen again, alone, after the card: its
+    WAV, longer than the budget, is not held once done (though nothing else
+    is being made), and is made when its link is followed."""
+    check(expected_wav[1] > BUDGET_BYTES, f"{where}: {path}'s WAV is within the budget")
+    folder = os.path.join(root, "longest")
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(os.path.join(root, path), folder)
+    page.choose_folder(folder)
+    wait_for("the longest recording", lambda: page.evaluate(f"{item(index)}?.dataset.state") == "done", 120)
+    held = page.evaluate(f"Boolean(window.tovrikPage.recordings[{index}].blob)")
+    check(not held, f"{where}: a WAV longer than the budget is held")
+    download_entry(page, downloads, index, expected_wav, where)
 
 
 def chromium(page_url, work, modules, root, card, expected):

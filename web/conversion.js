@@ -100,13 +100,15 @@ export function letGoOfWorkers() {
   for (const worker of [...idleWorkers]) dropWorker(worker);
 }
 
-// handlers: progress(percent), waitingForStorage(waiting), done({ blob,
+// handlers: progress(percent), waitingForStorage(waiting), done({ wav,
 // reading, timings }), failed({ reason, values, toolMessage, browserMessage }).
-export function convert(file, handlers) {
+// wavWanted: { whole: true } for a WAV to be held whatever its length
+// (wav_store.js's wavBody).
+export function convert(file, handlers, wavWanted = {}) {
   const conversion = {
     id: ++conversionCount, worker: null, file, handlers, ended: false,
     slicesOut: 0, sliceTaken: null, lastHeard: performance.now(),
-    body: wavBody(), partCount: 0, partsUnheld: 0, partsTime: 0, waitingForStorage: false,
+    body: wavBody(wavWanted), partCount: 0, partsUnheld: 0, partsTime: 0, waitingForStorage: false,
     doneMessage: null, finishing: false, readingSince: null, storageSince: null,
   };
   underWay.set(conversion.id, conversion);
@@ -253,12 +255,12 @@ function finishOnceHeld(conversion) {
   if (!message || conversion.partsUnheld > 0 || conversion.ended || conversion.finishing) return;
   conversion.finishing = true;
   conversion.storageSince = performance.now();
-  conversion.body.finish(message.header).then((blob) => {
+  conversion.body.finish(message.header).then((wav) => {
     if (conversion.ended) return;
     const timings = { ...message.timings, parts: conversion.partsTime };
     end(conversion);
     idleWorkers.push(conversion.worker);
-    conversion.handlers.done({ blob, reading: message.reading, timings });
+    conversion.handlers.done({ wav, reading: message.reading, timings });
   }, (error) => fail(conversion, { reason: 'failUnkept', browserMessage: String(error) }));
 }
 

@@ -145,21 +145,23 @@ function drawProgress(recording) {
   i18n.show(recording.label, key, { percent: { percent: recording.percent } });
 }
 
-// result: { blob (the WAV), reading: { key, values }, timings }.
+// result: { wav (a Blob, or { size } for one not held), reading: { key,
+// values }, timings }.
 function done(recording, result) {
-  const { blob } = result;
+  const { wav } = result;
   const wavPath = wavPathOf(recording.path);
   const wavName = wavPath.slice(wavPath.lastIndexOf('/') + 1);
   const { item } = recording;
   recording.label.remove();
   recording.progress.remove();
   recording.wavPath = wavPath;
-  keepWav(recording, blob);
+  keepWav(recording, wav);
   // A player is made only when asked for: hundreds of entries then cost
   // no more than their words.
   const listen = i18n.show(element('button', { type: 'button', className: 'listen secondary' }), 'play', { name: wavName });
   listen.addEventListener('click', () => openPlayer(recording));
-  const link = i18n.show(element('a', { href: recording.url, download: wavName }), 'download', { name: wavName });
+  // A WAV not held has no address yet: the link makes it when followed.
+  const link = i18n.show(element('a', { href: recording.url || '', download: wavName }), 'download', { name: wavName });
   link.addEventListener('click', (event) => {
     if (recording.blob) {
       link.href = recording.url;
@@ -171,8 +173,8 @@ function done(recording, result) {
   });
   Object.assign(recording, { listen, link });
   const details = element('p', { className: 'details' });
-  if (blob.size > 44) {
-    i18n.show(details, 'details', { duration: { seconds: (blob.size - 44) / 16000 }, size: { bytes: blob.size } });
+  if (wav.size > 44) {
+    i18n.show(details, 'details', { duration: { seconds: (wav.size - 44) / 16000 }, size: { bytes: wav.size } });
   } else {
     i18n.show(details, 'noSound');
   }
@@ -252,9 +254,9 @@ function makeAgainNow(job) {
   convert(job.again.file, {
     progress() {},
     waitingForStorage() {},
-    done: settle((result) => job.resolve(result.blob)),
+    done: settle((result) => job.resolve(result.wav)),
     failed: settle((message) => job.reject(message)),
-  });
+  }, { whole: true });
 }
 
 // message: { reason, values, toolMessage | browserMessage }.

@@ -10,7 +10,9 @@
 //   no IndexedDB). Only the WAVs used last are kept, up to WAV_BUDGET_BYTES;
 //   one let go is made again from its recording when it is played,
 //   downloaded, zipped or saved (wavOf), which is why the page then asks
-//   that the recordings stay where they are.
+//   that the recordings stay where they are. A WAV is gathered in the
+//   page's own memory and made a Blob once whole, and one longer than the
+//   budget is not held even while it is made: only its size is kept.
 // Platform detection lives here only: an engine not named gets the budget,
 // which holds anywhere.
 
@@ -20,14 +22,21 @@ export const WAV_ROUTE = (() => {
   return 'budget';
 })();
 const WAV_BUDGET_BYTES = 96 * 1024 * 1024;
+// Tests shrink the budget through the page's hook, so that a short card
+// has WAVs longer than it.
+const budgetBytes = () => window.tovrikWorkerHook?.wavBudgetBytes ?? WAV_BUDGET_BYTES;
 
 // The WAV's samples as the worker hands them over, in order, kept the way
 // the engine keeps them best. hold(index, bytes) resolves once the part is
 // kept and its bytes may be reused (or rejects with the browser's refusal;
 // the same index may then be held again); finish(header) resolves to the
-// whole WAV; drop() lets go of a WAV not to be finished.
-export function wavBody() {
-  return WAV_ROUTE === 'stream' ? streamedBody() : partsBody();
+// whole WAV, a Blob, or to { size } alone for a WAV the budget did not
+// hold; drop() lets go of a WAV not to be finished. whole: a WAV asked for
+// now, held whatever its length.
+export function wavBody({ whole = false } = {}) {
+  if (WAV_ROUTE === 'stream') return streamedBody();
+  if (WAV_ROUTE === 'parts') return partsBody();
+  return budgetBody(whole);
 }
 
 function partsBody() {
@@ -35,12 +44,10 @@ function partsBody() {
   return {
     // A Blob copies its bytes at once. Chromium takes them into its store
     // on its own time, and may refuse them: reading the part's last byte
-    // waits for that. Elsewhere the part is held once made (waiting for it
-    // cost WebKit a fifth of a card's time).
+    // waits for that.
     hold(index, bytes) {
       const part = new Blob([bytes]);
       parts[index] = part;
-      if (WAV_ROUTE !== 'parts') return Promise.resolve();
       return part.slice(part.size - 1).arrayBuffer();
     },
     async finish(header) {
@@ -48,6 +55,29 @@ function partsBody() {
     },
     drop() {
       parts.length = 0;
+    },
+  };
+}
+
+// WebKit counts a Blob's bytes nowhere in deciding when to collect, and
+// keeps them until the Blob is collected: parts made Blobs and let go
+// pile up. Copies in the page's own memory count, and go once let go.
+function budgetBody(whole) {
+  let parts = [];
+  let size = 0;
+  return {
+    hold(index, bytes) {
+      size += bytes.length;
+      if (parts) parts[index] = bytes.slice();  // the buffer goes back to the worker
+      if (!whole && size > budgetBytes()) parts = null;
+      return Promise.resolve();
+    },
+    async finish(header) {
+      if (!parts) return { size: header.length + size };
+      return new Blob([header, ...parts], { type: 'audio/wav' });
+    },
+    drop() {
+      parts = null;
     },
   };
 }
@@ -87,34 +117,40 @@ function streamedBody() {
 // The recordings whose WAV is kept in the budget, the one used longest ago
 // first.
 const keptInBudget = [];
-let budgetBytes = 0;
+let keptBytes = 0;
 // Set by the page: letGo(recording) once a WAV is let go (its link and
 // player stop pointing at it), makeAgain(recording) -> Promise of the WAV
 // made again from its recording.
 export const wavStoreHooks = { letGo() {}, makeAgain: null };
 
-// A WAV made or made again: kept, with its address for the card's link.
-export function keepWav(recording, blob) {
+// A WAV made or made again (a Blob, or { size } for one not held): kept,
+// with its address for the card's link.
+export function keepWav(recording, wav) {
   if (recording.url) URL.revokeObjectURL(recording.url);
-  recording.blob = blob;
-  recording.wavSize = blob.size;
-  recording.url = URL.createObjectURL(blob);
+  recording.wavSize = wav.size;
+  if (!(wav instanceof Blob)) {
+    recording.blob = null;
+    recording.url = null;
+    return;
+  }
+  recording.blob = wav;
+  recording.url = URL.createObjectURL(wav);
   if (WAV_ROUTE !== 'budget') return;
   usedNow(recording);
-  while (budgetBytes > WAV_BUDGET_BYTES && keptInBudget.length > 1) letGoOfWav(keptInBudget[0]);
+  while (keptBytes > budgetBytes() && keptInBudget.length > 1) letGoOfWav(keptInBudget[0]);
 }
 
 function usedNow(recording) {
   forgetInBudget(recording);
   keptInBudget.push(recording);
-  budgetBytes += recording.blob.size;
+  keptBytes += recording.blob.size;
 }
 
 function forgetInBudget(recording) {
   const at = keptInBudget.indexOf(recording);
   if (at < 0) return;
   keptInBudget.splice(at, 1);
-  budgetBytes -= recording.blob.size;
+  keptBytes -= recording.blob.size;
 }
 
 // Also when its entry is cleared from the list.
