@@ -10,9 +10,8 @@
 //   no IndexedDB). Only the WAVs used last are kept, up to WAV_BUDGET_BYTES;
 //   one let go is made again from its recording when it is played,
 //   downloaded, zipped or saved (wavOf), which is why the page then asks
-//   that the recordings stay where they are. A WAV is gathered in the
-//   page's own memory and made a Blob once whole, and one longer than the
-//   budget is not held even while it is made: only its size is kept.
+//   that the recordings stay where they are. A WAV longer than the budget
+//   is not held even while it is made: only its size is kept.
 // Platform detection lives here only: an engine not named gets the budget,
 // which holds anywhere.
 
@@ -59,17 +58,19 @@ function partsBody() {
   };
 }
 
-// WebKit counts a Blob's bytes nowhere in deciding when to collect, and
-// keeps them until the Blob is collected: parts made Blobs and let go
-// pile up. Copies in the page's own memory count, and go once let go.
+// As partsBody, but a part is held once made (waiting for WebKit to take
+// it in cost a fifth of a card's time), and a WAV that outgrows the budget
+// stops being held: its parts made so far are let go and no more are made.
+// (Gathering the parts in the page's own memory instead, and making one
+// Blob at the end, took WebKit twice the time over a card.)
 function budgetBody(whole) {
   let parts = [];
   let size = 0;
   return {
     hold(index, bytes) {
       size += bytes.length;
-      if (parts) parts[index] = bytes.slice();  // the buffer goes back to the worker
       if (!whole && size > budgetBytes()) parts = null;
+      if (parts) parts[index] = new Blob([bytes]);
       return Promise.resolve();
     },
     async finish(header) {
