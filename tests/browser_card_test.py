@@ -309,7 +309,7 @@ def check_longer_than_budget(page, root, downloads, path, expected_wav, index, w
     shutil.copy(os.path.join(root, path), folder)
     page.choose_folder(folder)
     wait_for("the longest recording", lambda: page.evaluate(f"{item(index)}?.dataset.state") == "done", 120)
-    held = page.evaluate(f"Boolean(window.tovrikPage.recordings[{index}].blob)")
+    held = page.evaluate(f"window.tovrikPage.wavHeld(window.tovrikPage.recordings[{index}])")
     check(not held, f"{where}: a WAV longer than the budget is held")
     download_entry(page, downloads, index, expected_wav, where)
 

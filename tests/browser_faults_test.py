@@ -213,8 +213,8 @@ COLLECT = """(async () => {
       detail: item.querySelector('.tool-message samp')?.textContent || null,
       tryAgain: item.querySelectorAll('button.try-again').length,
       links: item.querySelectorAll('a[download]').length,
-      wav: recording && recording.blob
-        ? hex(await crypto.subtle.digest('SHA-256', await recording.blob.arrayBuffer())) : null,
+      wav: recording && window.tovrikPage.wavHeld(recording)
+        ? hex(await crypto.subtle.digest('SHA-256', await (await window.tovrikPage.wavOf(recording)).arrayBuffer())) : null,
     };
   }));
 })()"""

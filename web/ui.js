@@ -16,7 +16,9 @@ import { fromChosenFiles, fromDrop, fromFolderInput, takeDrop, wavPathOf } from 
 import { canSaveIntoFolder, saveWhenPicked, showSaveAll } from './save_folder.js';
 import { hideDownloadAll, showDownloadAll, zipWavs } from './zip.js';
 import { convert, letGoOfWorkers } from './conversion.js';
-import { WAV_ROUTE, keepWav, letGoOfWav, wavOf, wavStoreHooks } from './wav_store.js';
+import {
+  WAV_ROUTE, addressOfHeldWav, keepWav, letGoOfSpares, letGoOfWav, wavHeld, wavOf, wavStoreHooks,
+} from './wav_store.js';
 
 const picker = document.getElementById('recordings');
 const folderPicker = document.getElementById('folder');
@@ -30,7 +32,7 @@ i18n.use(i18n.stored() || i18n.pick(navigator.languages || [navigator.language])
 i18n.setUpMenu(document.getElementById('language'), () => drawSummary());
 document.getElementById('language-choice').hidden = false;  // without scripts it could do nothing
 
-const recordings = [];  // { id, file, path, item, chosenAt, state, blob, url, wavPath }, in the list's order
+const recordings = [];  // { id, file, path, item, chosenAt, state, wavPath, and the WAV (wav_store.js) }, in the list's order
 let lastId = 0;
 const waiting = [];
 let othersPassedOver = 0;  // files in chosen folders that were not recordings
@@ -46,7 +48,7 @@ let converting = 0;  // recordings under way
 
 // The page's state, for tests and anyone looking into the page from the
 // browser's console; nothing on the page reads it.
-window.tovrikPage = Object.freeze({ recordings, zipWavs });
+window.tovrikPage = Object.freeze({ recordings, zipWavs, wavOf, wavHeld });
 
 const doneOnes = () => recordings.filter((r) => r.state === 'done');
 
@@ -145,8 +147,8 @@ function drawProgress(recording) {
   i18n.show(recording.label, key, { percent: { percent: recording.percent } });
 }
 
-// result: { wav (a Blob, or { size } for one not held), reading: { key,
-// values }, timings }.
+// result: { wav (wav_store.js's keepWav takes it), reading: { key, values },
+// timings }.
 function done(recording, result) {
   const { wav } = result;
   const wavPath = wavPathOf(recording.path);
@@ -160,12 +162,12 @@ function done(recording, result) {
   // no more than their words.
   const listen = i18n.show(element('button', { type: 'button', className: 'listen secondary' }), 'play', { name: wavName });
   listen.addEventListener('click', () => openPlayer(recording));
-  // A WAV not held has no address yet: the link makes it when followed.
+  // A WAV without a Blob yet has no address: the link takes it when followed.
   const link = i18n.show(element('a', { href: recording.url || '', download: wavName }), 'download', { name: wavName });
   link.addEventListener('click', (event) => {
-    if (recording.blob) {
-      link.href = recording.url;
-      wavOf(recording);  // used now: kept longest
+    const address = addressOfHeldWav(recording);  // used now: kept longest
+    if (address) {
+      link.href = address;
       return;
     }
     event.preventDefault();
@@ -419,7 +421,10 @@ function clearFinished() {
   othersPassedOver = 0;
   // With nothing under way, the workers go too (a worker holds its
   // compiled module and its buffers); the next file starts one.
-  if (converting === 0) letGoOfWorkers();
+  if (converting === 0) {
+    letGoOfWorkers();
+    letGoOfSpares();
+  }
   if (doneOnes().length < 2) hideDownloadAll();
   if (recordings.length === 0) {
     resultsSection.hidden = true;

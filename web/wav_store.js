@@ -10,8 +10,9 @@
 //   no IndexedDB). Only the WAVs used last are kept, up to WAV_BUDGET_BYTES;
 //   one let go is made again from its recording when it is played,
 //   downloaded, zipped or saved (wavOf), which is why the page then asks
-//   that the recordings stay where they are. A WAV longer than the budget
-//   is not held even while it is made: only its size is kept.
+//   that the recordings stay where they are. Those kept are copies in the
+//   page's own memory until used (budgetBody says why), and a WAV longer
+//   than the budget is not held even while it is made.
 // Platform detection lives here only: an engine not named gets the budget,
 // which holds anywhere.
 
@@ -29,8 +30,8 @@ const budgetBytes = () => window.tovrikWorkerHook?.wavBudgetBytes ?? WAV_BUDGET_
 // the engine keeps them best. hold(index, bytes) resolves once the part is
 // kept and its bytes may be reused (or rejects with the browser's refusal;
 // the same index may then be held again); finish(header) resolves to the
-// whole WAV, a Blob, or to { size } alone for a WAV the budget did not
-// hold; drop() lets go of a WAV not to be finished. whole: a WAV asked for
+// whole WAV: a Blob, or in the budget { size, chunks } (chunks null for a
+// WAV it did not hold); drop() lets go of a WAV not to be finished. whole: a WAV asked for
 // now, held whatever its length.
 export function wavBody({ whole = false } = {}) {
   if (WAV_ROUTE === 'stream') return streamedBody();
@@ -58,29 +59,75 @@ function partsBody() {
   };
 }
 
-// As partsBody, but a part is held once made (waiting for WebKit to take
-// it in cost a fifth of a card's time), and a WAV that outgrows the budget
-// stops being held: its parts made so far are let go and no more are made.
-// (Gathering the parts in the page's own memory instead, and making one
-// Blob at the end, took WebKit twice the time over a card.)
+// WebKit counts no Blob's bytes towards when it collects, and keeps them
+// until the Blob is collected: parts made Blobs and let go piled up, in its
+// network process. So a WAV in the budget is the page's own copies of its
+// parts (chunks), made in buffers that go round (a buffer let go would
+// wait for the collector too), and a Blob is made of them only when the
+// WAV is played or downloaded. The WAVs being made count towards the
+// budget with those kept; a WAV that outgrows the budget alone stops being
+// held: its chunks so far go back and no more are made.
 function budgetBody(whole) {
-  let parts = [];
+  let chunks = [];
   let size = 0;
+  const letGo = () => {
+    makingBytes -= heldBytes(chunks);
+    giveBack(chunks);
+    chunks = null;
+  };
   return {
     hold(index, bytes) {
       size += bytes.length;
-      if (!whole && size > budgetBytes()) parts = null;
-      if (parts) parts[index] = new Blob([bytes]);
+      if (chunks && !whole && size > budgetBytes()) letGo();
+      if (!chunks) return Promise.resolve();
+      makingBytes += bytes.length;
+      makeRoom();
+      chunks[index] = copyIntoSpare(bytes);
       return Promise.resolve();
     },
     async finish(header) {
-      if (!parts) return { size: header.length + size };
-      return new Blob([header, ...parts], { type: 'audio/wav' });
+      const wav = { size: header.length + size, chunks: chunks && [header, ...chunks] };
+      if (chunks) makingBytes -= heldBytes(chunks);
+      chunks = null;  // the WAV's now, not this body's
+      return wav;
     },
     drop() {
-      parts = null;
+      if (chunks) letGo();
     },
   };
+}
+
+// Spare buffers for chunks, of the worker's part size or less, up to the
+// budget's worth; chunks are views on them.
+const spares = [];
+const SPARE_BYTES = 4 * 1024 * 1024;
+let makingBytes = 0;  // held by WAVs being made
+
+function copyIntoSpare(bytes) {
+  let buffer = spares.pop();
+  if (!buffer || buffer.byteLength < bytes.length) buffer = new ArrayBuffer(Math.max(SPARE_BYTES, bytes.length));
+  const chunk = new Uint8Array(buffer, 0, bytes.length);
+  chunk.set(bytes);
+  return chunk;
+}
+
+function giveBack(chunks) {
+  for (const chunk of chunks) {
+    if (chunk.buffer.byteLength >= SPARE_BYTES && spares.length * SPARE_BYTES < budgetBytes()) spares.push(chunk.buffer);
+  }
+}
+
+const heldBytes = (chunks) => chunks.reduce((sum, chunk) => sum + chunk.length, 0);
+
+// The WAVs kept longest ago let go while those kept and those being made
+// pass the budget.
+function makeRoom() {
+  while (keptBytes + makingBytes > budgetBytes() && keptInBudget.length > 0) letGoOfWav(keptInBudget[0]);
+}
+
+// Every spare buffer let go ("Clear the list").
+export function letGoOfSpares() {
+  spares.length = 0;
 }
 
 function streamedBody() {
@@ -124,57 +171,99 @@ let keptBytes = 0;
 // made again from its recording.
 export const wavStoreHooks = { letGo() {}, makeAgain: null };
 
-// A WAV made or made again (a Blob, or { size } for one not held): kept,
-// with its address for the card's link.
+// A WAV made or made again (finish's): kept, with its address for the
+// card's link once it is a Blob.
 export function keepWav(recording, wav) {
   if (recording.url) URL.revokeObjectURL(recording.url);
   recording.wavSize = wav.size;
-  if (!(wav instanceof Blob)) {
-    recording.blob = null;
-    recording.url = null;
-    return;
-  }
-  recording.blob = wav;
-  recording.url = URL.createObjectURL(wav);
-  if (WAV_ROUTE !== 'budget') return;
+  recording.blob = wav instanceof Blob ? wav : null;
+  recording.chunks = wav.chunks || null;
+  recording.chunksLent = false;
+  recording.url = recording.blob && URL.createObjectURL(recording.blob);
+  if (WAV_ROUTE !== 'budget' || !wavHeld(recording)) return;
   usedNow(recording);
   while (keptBytes > budgetBytes() && keptInBudget.length > 1) letGoOfWav(keptInBudget[0]);
 }
 
+export const wavHeld = (recording) => Boolean(recording.blob || recording.chunks);
+
 function usedNow(recording) {
   forgetInBudget(recording);
   keptInBudget.push(recording);
-  keptBytes += recording.blob.size;
+  keptBytes += recording.wavSize;
 }
 
 function forgetInBudget(recording) {
   const at = keptInBudget.indexOf(recording);
   if (at < 0) return;
   keptInBudget.splice(at, 1);
-  keptBytes -= recording.blob.size;
+  keptBytes -= recording.wavSize;
 }
 
 // Also when its entry is cleared from the list.
 export function letGoOfWav(recording) {
   forgetInBudget(recording);
   if (recording.url) URL.revokeObjectURL(recording.url);
+  if (recording.chunks && !recording.chunksLent) giveBack(recording.chunks);
   recording.blob = null;
+  recording.chunks = null;
   recording.url = null;
   wavStoreHooks.letGo(recording);
 }
 
-// The recording's WAV, made again if it was let go; rejects with the
-// conversion's failure ({ reason, values, toolMessage | browserMessage })
+// The address of the recording's WAV if it is held, its Blob made now if
+// it was held as chunks (which then go); else null. At once, so that a
+// link may take it as it is followed.
+export function addressOfHeldWav(recording) {
+  if (recording.chunks) {
+    recording.blob = new Blob(recording.chunks, { type: 'audio/wav' });  // a copy
+    if (!recording.chunksLent) giveBack(recording.chunks);
+    recording.chunks = null;
+    recording.url = URL.createObjectURL(recording.blob);
+  }
+  if (!recording.blob) return null;
+  if (WAV_ROUTE === 'budget') usedNow(recording);
+  return recording.url;
+}
+
+// The recording's WAV, a Blob, made again if it was let go; rejects with
+// the conversion's failure ({ reason, values, toolMessage | browserMessage })
 // when the recording can no longer be read.
 export async function wavOf(recording) {
-  if (recording.blob) {
-    if (WAV_ROUTE === 'budget') usedNow(recording);
-    return recording.blob;
+  if (!wavHeld(recording)) await makeAgain(recording);
+  addressOfHeldWav(recording);
+  return recording.blob;
+}
+
+// What a ZIP reads the recording's WAV from: its chunks as they are, so no
+// Blob is made for it, else its Blob; made again as wavOf does.
+export async function zipInputOf(recording) {
+  if (!wavHeld(recording)) await makeAgain(recording);
+  if (WAV_ROUTE === 'budget') usedNow(recording);
+  if (!recording.chunks) return recording.blob;
+  // The ZIP may hold on to the chunks past its reading of them: they are
+  // reused only once it is made (zipMade).
+  recording.chunksLent = true;
+  const { chunks } = recording;
+  lentToZip.push({ recording, chunks });
+  return (async function* read() { yield* chunks; })();
+}
+
+const lentToZip = [];
+
+// The ZIP reading the chunks lent to it is made (or has failed): they go
+// back to the spares if their WAV was let go meanwhile.
+export function zipMade() {
+  for (const { recording, chunks } of lentToZip.splice(0)) {
+    if (recording.chunks === chunks) recording.chunksLent = false;
+    else giveBack(chunks);
   }
+}
+
+async function makeAgain(recording) {
   if (!recording.makingAgain) {
     recording.makingAgain = wavStoreHooks.makeAgain(recording).finally(() => { recording.makingAgain = null; });
   }
-  const blob = await recording.makingAgain;
-  if (!recording.blob) keepWav(recording, blob);
-  return recording.blob;
+  const wav = await recording.makingAgain;
+  if (!wavHeld(recording)) keepWav(recording, wav);
 }

@@ -6,11 +6,11 @@
 //
 // Memory stays flat whatever the length: the converter's buffers are fixed,
 // and the WAV's blocks are gathered into at most PART_BUFFERS part buffers
-// of 4 MiB that go round: each full one is transferred to the page, which
-// turns it into a Blob (Chromium keeps Blob data in its browser process,
-// Firefox and WebKit in memory of their own) and sends it back once the
-// browser holds it. A conversion whose buffers are all with the page waits:
-// that is how the page slows it down.
+// of 4 MiB that go round, from file to file: each full one is transferred
+// to the page, which keeps its bytes the way the engine keeps them best
+// (wav_store.js) and sends it back once the browser holds them. A
+// conversion whose buffers are all with the page waits: that is how the
+// page slows it down.
 //
 // Whatever breaks here (a trap in the module, a throw anywhere) ends the
 // conversion under way with a 'failed' message; the page then starts a
@@ -59,31 +59,36 @@ function eventsOf(tovrik) {
 function startRun(tovrik, id, name, size) {
   run = {
     id, name, size, tovrik, event: eventsOf(tovrik), width: 0, head: null, lastFed: false,
-    part: null, filled: 0, spare: [], made: 0, partWanted: null, convert: 0, sliceStarted: 0,
+    part: null, filled: 0, partWanted: null, convert: 0, sliceStarted: 0,
   };
+  partsMade = spareParts.length;  // any other the page kept with a file that failed
   tovrik.ccall('tovrikStart', null, ['string', 'number'], [name, size]);
 }
 
-// A part buffer of this run: a spare one, a new one while there are fewer
-// than PART_BUFFERS, else the next the page sends back.
+// The part buffers go round from file to file: buffers let go would wait
+// for the collector, which in WebKit comes late. A part buffer: a spare
+// one, a new one while there are fewer than PART_BUFFERS, else the next the
+// page sends back.
+const spareParts = [];
+let partsMade = 0;
 function takePart() {
-  if (run.spare.length) return run.spare.pop();
-  if (run.made < PART_BUFFERS) {
-    run.made++;
+  if (spareParts.length) return spareParts.pop();
+  if (partsMade < PART_BUFFERS) {
+    partsMade++;
     return new Uint8Array(PART_BYTES);
   }
   return new Promise((resolve) => { run.partWanted = resolve; });
 }
 
-function partReturned(id, buffer) {
-  if (!run || run.id !== id) return;  // a finished conversion's: let go
+// A buffer back from the page, maybe from a file finished since.
+function partReturned(buffer) {
   const part = new Uint8Array(buffer);
-  if (run.partWanted) {
+  if (run && run.partWanted) {
     const wanted = run.partWanted;
     run.partWanted = null;
     wanted(part);
-  } else {
-    run.spare.push(part);
+  } else if (spareParts.length < PART_BUFFERS) {
+    spareParts.push(part);
   }
 }
 
@@ -242,7 +247,7 @@ onmessage = (event) => {
   const message = event.data;
   // A returned part buffer may be what the conversion under way waits for.
   if (message.type === MESSAGE.buffer) {
-    partReturned(message.id, message.buffer);
+    partReturned(message.buffer);
     return;
   }
   const handle = message.type === MESSAGE.start ? start : slice;

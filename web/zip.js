@@ -15,18 +15,26 @@ import { makeZip } from 'client-zip';
 import { uniqueNames } from './names.js';
 import { i18n } from './i18n.js';
 import { element, theirWords } from './dom.js';
-import { WAV_ROUTE, wavOf } from './wav_store.js';
+import { WAV_ROUTE, zipInputOf, zipMade } from './wav_store.js';
 
 const ZIP_PART_BYTES = 8 * 1024 * 1024;
 const ZIP_BATCH_BYTES = 64 * 1024 * 1024;
 
-// recordings (done) and their names in the ZIP -> the ZIP's stream; each
-// WAV is asked for only when the ZIP reaches it.
+// recordings (done) and their names in the ZIP -> a Blob holding the ZIP;
+// each WAV is asked for only when the ZIP reaches it.
+async function zipOf(recordings, names) {
+  try {
+    return await zipBlob(zipStream(recordings, names));
+  } finally {
+    zipMade();
+  }
+}
+
 function zipStream(recordings, names) {
   async function* members() {
     for (const [i, recording] of recordings.entries()) {
-      const blob = await wavOf(recording);
-      yield { name: names[i], input: blob, size: blob.size };
+      const input = await zipInputOf(recording);
+      yield { name: names[i], input, size: recording.wavSize };
     }
   }
   return makeZip(members());
@@ -138,7 +146,7 @@ async function downloadZip(button, doneOnes) {
     const names = uniqueNames(doneOnes.map((r) => r.wavPath));
     const runs = WAV_ROUTE === 'budget' ? batches(doneOnes) : [doneOnes];
     if (runs.length === 1) {
-      handOver(await zipBlob(zipStream(doneOnes, names)), 'recordings.zip', ZIP_URL_KEPT_MS);
+      handOver(await zipOf(doneOnes, names), 'recordings.zip', ZIP_URL_KEPT_MS);
       i18n.show(zipStatus(), 'zipHolds', { name: 'recordings.zip', count: doneOnes.length });
     } else {
       await downloadZips(runs, names);
@@ -164,7 +172,7 @@ async function downloadZips(runs, names) {
   let released = Promise.resolve();
   for (const [i, run] of runs.entries()) {
     i18n.show(zipStatus(), 'makingZipOf', { number: i + 1, total: runs.length });
-    const zip = await zipBlob(zipStream(run, names.slice(offset, offset + run.length)));
+    const zip = await zipOf(run, names.slice(offset, offset + run.length));
     offset += run.length;
     await released;
     released = handOver(zip, `recordings-${i + 1}.zip`, i === runs.length - 1 ? ZIP_URL_KEPT_MS : ZIPS_URL_KEPT_MS);
