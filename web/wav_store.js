@@ -97,8 +97,8 @@ function budgetBody(whole) {
   };
 }
 
-// Spare buffers for chunks, of the worker's part size or less, up to the
-// budget's worth; chunks are views on them.
+// Spare buffers for chunks, of the worker's part size, up to the budget's
+// worth; chunks are views on them.
 const spares = [];
 const SPARE_BYTES = 4 * 1024 * 1024;
 let makingBytes = 0;  // held by WAVs being made
