@@ -31,8 +31,8 @@ const budgetBytes = () => window.tovrikWorkerHook?.wavBudgetBytes ?? WAV_BUDGET_
 // kept and its bytes may be reused (or rejects with the browser's refusal;
 // the same index may then be held again); finish(header) resolves to the
 // whole WAV: a Blob, or in the budget { size, chunks } (chunks null for a
-// WAV it did not hold); drop() lets go of a WAV not to be finished. whole: a WAV asked for
-// now, held whatever its length.
+// WAV it did not hold); drop() lets go of a WAV not to be finished.
+// whole: a WAV asked for now, held whatever its length.
 export function wavBody({ whole = false } = {}) {
   if (WAV_ROUTE === 'stream') return streamedBody();
   if (WAV_ROUTE === 'parts') return partsBody();
