@@ -15,8 +15,11 @@ deb=$(ls "$build"/tovrik_*_*.deb)
 tarball=$(ls "$build"/tovrik-*.tar.gz)
 tar tzf "$tarball" >"$work/sources"
 dpkg -c "$deb" >"$work/contents"
+# The top folder is named for the version: 1.6.0, or 1.6.0+git.<commit>
+# for a build after it.
 for file in CMakeLists.txt LICENSE CHANGELOG.md app/main.cpp man/Tovrik.1.in; do
-  grep -q "^tovrik-[0-9.]*/$file\$" "$work/sources" || { echo "source tarball lacks $file" >&2; exit 1; }
+  grep -Eq "^tovrik-[0-9.]+([+]git[.][0-9a-f]+)?/$file\$" "$work/sources" ||
+    { echo "source tarball lacks $file" >&2; exit 1; }
 done
 if grep -E '/(build[^/]*|dist|node_modules|[.]git)/' "$work/sources"; then
   echo "source tarball holds build output or version-control files" >&2
