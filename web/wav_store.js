@@ -21,7 +21,10 @@ export const WAV_ROUTE = (() => {
   if (/\bFirefox\//.test(navigator.userAgent)) return 'stream';
   return 'budget';
 })();
-const WAV_BUDGET_BYTES = 96 * 1024 * 1024;
+// With its spare buffers as much again, this keeps WebKit within about
+// 400 MiB over the idle page while a card converts (docs/internals.md); a
+// WAV let go is made again in a fraction of a second when asked for.
+const WAV_BUDGET_BYTES = 64 * 1024 * 1024;
 // Tests shrink the budget through the page's hook, so that a short card
 // has WAVs longer than it.
 const budgetBytes = () => window.tovrikWorkerHook?.wavBudgetBytes ?? WAV_BUDGET_BYTES;
