@@ -7,11 +7,12 @@
 // MiB, Firefox's Blob gathered from the stream (a temporary file). WebKit
 // keeps every Blob in memory: there the WAVs come in several ZIPs of at most
 // ZIP_BATCH_BYTES, each made as the one before is handed over, and a WAV
-// kept in the page's own memory is read as it is (zipInputOf). So no WAV
-// and no ZIP is held whole in the page's memory past the WAV store's budget
-// and one or two of those ZIPs (WebKit's own processes let go late of the
-// ZIPs they downloaded: docs/internals.md). Past 4 GiB the library writes
-// the ZIP64 extension, so any number of long recordings fit.
+// kept in the page's own memory is read as it is (zipInputOf). So the page
+// holds no more than the WAV store's budget and one or two of those ZIPs,
+// but for a WAV longer than the budget: it is made again whole, and its
+// ZIP holds it alone (WebKit's own processes let go late of the ZIPs they
+// downloaded: docs/internals.md). Past 4 GiB the library writes the ZIP64
+// extension, so any number of long recordings fit.
 import { makeZip } from 'client-zip';
 import { uniqueNames } from './names.js';
 import { i18n } from './i18n.js';
